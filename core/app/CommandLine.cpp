@@ -1,0 +1,84 @@
+#include "core/app/CommandLine.h"
+
+#include <charconv>
+
+#include "core/config/TestConfig.h"
+
+namespace fh {
+
+const char* UsageLine() {
+    return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
+           "[--level N] [--autoplay] [--debug]";
+}
+
+template <class T>
+static bool ParseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") cl.headless = true;
+        else if (a == "--autoplay") cl.autoplay = true;
+        else if (a == "--debug") cl.debug = true;
+        else if (a == "--help" || a == "-h") cl.help = true;
+        else if (a == "--frames" || a == "--level") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            int n = 0;
+            if (!ParseNumber(*v, n) || n <= 0) {
+                error = a + " needs a positive number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            (a == "--frames" ? cl.frames : cl.level) = n;
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            std::uint64_t n = 0;
+            if (!ParseNumber(*v, n)) {
+                error = "--seed needs a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.seed = n;
+        } else if (a == "--data-dir" || a == "--screenshot") {
+            const std::string* v = value(a == "--data-dir" ? "a folder" : "a file name");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = a + " needs a non-empty value";
+                return std::nullopt;
+            }
+            (a == "--data-dir" ? cl.dataDir : cl.screenshot) = *v;
+        } else {
+            error = "unknown flag \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (cl.screenshot && cl.headless) {
+        error = "--screenshot needs the window back-end; drop --headless (it works without a display)";
+        return std::nullopt;
+    }
+    return cl;
+}
+
+void ApplyDeveloperAids(const CommandLine& cl) {
+    if (cl.level > 0 || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0) TestConfig::devStartLevel = cl.level;
+    if (cl.autoplay) TestConfig::isAutoMatch = true;
+    if (cl.debug) {
+        TestConfig::isEnableDebug = true;
+        TestConfig::isShowBugWindow = true;
+        TestConfig::isEnableFrameAndMemoryInfo = true;
+    }
+}
+
+}  // namespace fh

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of `fernhallow`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fh {
+
+struct CommandLine {
+    bool headless = false;
+    int frames = 0;  // 0: run until the window closes
+    std::optional<std::string> dataDir;
+    std::optional<std::string> screenshot;
+    std::optional<std::uint64_t> seed;
+    int level = 0;  // developer aid: enter this level after start-up
+    bool autoplay = false;
+    bool debug = false;
+    bool help = false;
+};
+
+// Parses argv; on an unknown flag or a bad value answers nothing and sets `error`.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* UsageLine();
+// Applies the developer aids to the developer switches: any aid turns the master switch on for the run.
+void ApplyDeveloperAids(const CommandLine& cl);
+
+}  // namespace fh

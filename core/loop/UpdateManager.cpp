@@ -1,0 +1,194 @@
+#include "core/loop/UpdateManager.h"
+
+#include <algorithm>
+
+#include "core/config/TestConfig.h"
+#include "core/debug/DebugUtils.h"
+#include "core/pool/PoolManager.h"
+#include "host/engine.h"
+#include "host/templates.h"
+#include "level/RenderManager.h"
+
+namespace fh {
+
+UpdateManager* UpdateManager::Instance = nullptr;
+HOST_REGISTER_BEHAVIOUR(UpdateManager);
+
+UpdateManager::LogicExecutor& UpdateManager::Executor() {
+    static LogicExecutor executor;
+    return executor;
+}
+
+void UpdateManager::OnWake() {
+    Instance = this;
+    SetRunsFirst(true);
+    woke = true;
+}
+
+void UpdateManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void UpdateManager::AddUpdateToManager(UpdatePtr job) { UpdateList.push_back(std::move(job)); }
+void UpdateManager::AddNormalUpdateToManager(UpdatePtr job) { NormalUpdateList.push_back(std::move(job)); }
+void UpdateManager::AddMessageToLogicUpdate(LogicMessageEvent e) { logicMessageList.push_back(std::move(e)); }
+
+void UpdateManager::ClearLogicList() {
+    if (!logicMessageList.empty()) logicMessageList.clear();
+}
+
+void UpdateManager::RunList(std::vector<UpdatePtr>& L, std::vector<UpdatePtr>& S, bool general, float dt) {
+    if (general && L.empty()) return;
+    S.clear();
+    S.insert(S.end(), L.begin(), L.end());
+    // A job that throws is logged and removed without its finish action; the rest run on.
+    std::vector<bool> failed(S.size(), false);
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        try {
+            S[i]->ToUpdate(dt);
+        } catch (const std::exception& ex) {
+            failed[i] = true;
+            host::Engine::Get().ReportException(ex.what(), general ? "general update job" : "level update job");
+        } catch (...) {
+            failed[i] = true;
+            host::Engine::Get().ReportException("unknown exception", general ? "general update job" : "level update job");
+        }
+    }
+    // Finished jobs leave from the last down, so index i of S and of L hold the same job.
+    bool listIntact = L.size() >= S.size();
+    for (std::size_t i = S.size(); i-- > 0;) {
+        bool done = failed[i];
+        if (!done) {
+            try {
+                if (S[i]->IsFinish()) {
+                    S[i]->Finish();
+                    done = true;
+                }
+            } catch (const std::exception& ex) {
+                done = true;
+                std::string text = ex.what();
+                if (general)
+                    text += "\nnormalLogicUpdateList : " + std::to_string(S.size()) +
+                            "\nNormalUpdateList : " + std::to_string(L.size()) + "\nindex is : " + std::to_string(i);
+                DebugUtils::LogError(DebugType::Other, text);
+                host::Engine::Get().ReportException(text, general ? "general update job" : "level update job");
+            }
+        }
+        if (!done) continue;
+        UpdatePtr job = S[i];
+        S.erase(S.begin() + static_cast<std::ptrdiff_t>(i));
+        if (listIntact && i < L.size() && L[i] == job) {
+            L.erase(L.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            // The live list was changed under the run (a teardown from inside a job): find the job.
+            auto it = std::find(L.begin(), L.end(), job);
+            if (it != L.end()) L.erase(it);
+        }
+    }
+    if (!general) S.clear();
+}
+
+void UpdateManager::logicMessageUpdate() {
+    currentlogicMessageList.insert(currentlogicMessageList.end(), std::make_move_iterator(logicMessageList.begin()),
+                                   std::make_move_iterator(logicMessageList.end()));
+    ClearLogicList();
+    auto& exec = Executor();
+    for (std::size_t i = 0; i < currentlogicMessageList.size(); ++i) {
+        const auto& e = currentlogicMessageList[i];
+        int kind = static_cast<int>(e.type);
+        if (kind < 1 || kind > 14) continue;
+        if (exec) exec(e);
+    }
+    currentlogicMessageList.clear();
+}
+
+template <class List>
+static void Prune(List& list) {
+    for (std::size_t i = list.size(); i-- > 0;) {
+        auto& t = list[i];
+        if (!t || t->IsComplete() || !t->IsActive() || !t->IsPlaying()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void UpdateManager::OnFrame() {
+    auto& engine = host::Engine::Get();
+    float dt = engine.clock().deltaTime;
+    // 1. the debug pause key, in developer runs only
+    if (TestConfig::active && engine.input().KeyDown(host::Key::O)) {
+        if (isP) PauseGame();
+        else PlayGame();
+        isP = !isP;
+    }
+    // 2. the board's render queue
+    if (isCanRenderUpdateInGameScene && RenderManager::Instance) RenderManager::Instance->RenderUpdate();
+    // 3. the level half; the flag is read once here, so a job that pauses does not stop this frame's step
+    if (_isCanUpdateInGameScene) {
+        RunList(UpdateList, logicUpdateList, false, dt);
+        logicMessageUpdate();
+        Prune(logicSequence);
+        Prune(logicTween);
+    }
+    // 4. the general list, always
+    RunList(NormalUpdateList, normalLogicUpdateList, true, dt);
+}
+
+void UpdateManager::AddTweenToList(host::TweenPtr tween) {
+    if (!tween) return;
+    if (std::find(logicTween.begin(), logicTween.end(), tween) != logicTween.end()) return;
+    logicTween.push_back(tween);
+    if (Instance && Instance->isPause) tween->Pause();
+}
+
+void UpdateManager::AddSequenceToList(host::SequencePtr sequence) {
+    if (!sequence) return;
+    if (std::find(logicSequence.begin(), logicSequence.end(), sequence) != logicSequence.end()) return;
+    logicSequence.push_back(sequence);
+    if (Instance && Instance->isPause) sequence->Pause();
+}
+
+host::SequencePtr UpdateManager::GetSequence() {
+    auto seq = host::MakeSequence();
+    host::Engine::Get().tweens().Add(seq);
+    AddSequenceToList(seq);
+    return seq;
+}
+
+void UpdateManager::PauseGame() {
+    isPause = true;
+    for (auto& s : logicSequence) s->Pause();
+    for (auto& t : logicTween) t->Pause();
+    _isCanUpdateInGameScene = false;
+    isCanRenderUpdateInGameScene = false;
+    PoolManager::Ins().PauseEffect();
+}
+
+void UpdateManager::PlayGame() {
+    isPause = false;
+    for (auto& s : logicSequence) s->Play();
+    for (auto& t : logicTween) t->Play();
+    _isCanUpdateInGameScene = true;
+    isCanRenderUpdateInGameScene = true;
+    PoolManager::Ins().PlayEffect();
+}
+
+void UpdateManager::ClearTween() { logicTween.clear(); }
+void UpdateManager::ClearSequence() { logicSequence.clear(); }
+
+void UpdateManager::ClearLogicUpdata() {
+    logicUpdateList.clear();
+    UpdateList.clear();
+}
+
+void UpdateManager::ClearRenderUpdate() {
+    if (RenderManager::Instance) RenderManager::Instance->ClearData();
+}
+
+void UpdateManager::ClearLoopData() {
+    ClearSequence();
+    ClearTween();
+    ClearLogicUpdata();
+    ClearRenderUpdate();
+    host::Engine::Get().tweens().KillAll(false);
+}
+
+}  // namespace fh

@@ -1,0 +1,70 @@
+#pragma once
+// The single per-frame driver of the game's own work: the level and general job lists, the level's
+// logic message queue, and the level's registered tweens and sequences.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/loop/IUpdate.h"
+#include "host/object.h"
+#include "host/tween.h"
+#include "match3/LogicMessageEvent.h"
+
+namespace fh {
+
+class UpdateManager final : public host::Behaviour {
+public:
+    static UpdateManager* Instance;
+
+    void OnWake() override;
+    void OnDestroy() override;
+    void OnFrame() override;
+
+    void AddUpdateToManager(UpdatePtr job);        // the level list
+    void AddNormalUpdateToManager(UpdatePtr job);  // the general list
+    void AddMessageToLogicUpdate(LogicMessageEvent e);
+    void ClearLogicList();
+
+    void AddTweenToList(host::TweenPtr tween);
+    void AddSequenceToList(host::SequencePtr sequence);
+    host::SequencePtr GetSequence();
+
+    void PauseGame();
+    void PlayGame();
+    void ClearLoopData();
+    void ClearTween();
+    void ClearSequence();
+    void ClearLogicUpdata();
+    void ClearRenderUpdate();
+    void LogicUpdatePause() { _isCanUpdateInGameScene = false; }
+    void LogicUpdatePlay() { _isCanUpdateInGameScene = true; }
+    void RenderUpdatePause() { isCanRenderUpdateInGameScene = false; }
+    void RenderUpdatePlay() { isCanRenderUpdateInGameScene = true; }
+
+    bool isCanUpdateInGameScene() const { return _isCanUpdateInGameScene; }
+
+    // The logic step: pending messages into the working list, executed in order.
+    void logicMessageUpdate();
+    // Executes one logic message; the match-3 engine installs it.
+    using LogicExecutor = std::function<void(const LogicMessageEvent&)>;
+    static LogicExecutor& Executor();
+
+    std::vector<UpdatePtr> UpdateList;
+    std::vector<UpdatePtr> NormalUpdateList;
+    std::vector<UpdatePtr> logicUpdateList;
+    std::vector<UpdatePtr> normalLogicUpdateList;
+    std::vector<LogicMessageEvent> logicMessageList;
+    std::vector<LogicMessageEvent> currentlogicMessageList;
+    std::vector<host::TweenPtr> logicTween;
+    std::vector<host::SequencePtr> logicSequence;
+    bool _isCanUpdateInGameScene = true;
+    bool isCanRenderUpdateInGameScene = true;
+    bool isPause = false;
+    bool isP = false;
+    bool woke = false;
+
+private:
+    void RunList(std::vector<UpdatePtr>& live, std::vector<UpdatePtr>& snapshot, bool general, float dt);
+};
+
+}  // namespace fh

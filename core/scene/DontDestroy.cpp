@@ -1,0 +1,9 @@
+#include "core/scene/DontDestroy.h"
+
+#include "host/engine.h"
+#include "host/templates.h"
+
+namespace fh {
+HOST_REGISTER_BEHAVIOUR(DontDestroy);
+void DontDestroy::OnWake() { host::Engine::Get().KeepAcrossScenes(object()); }
+}  // namespace fh

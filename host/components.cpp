@@ -1,0 +1,280 @@
+#include "host/components.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "host/engine.h"
+#include "host/render.h"
+#include "host/templates.h"
+
+namespace host {
+
+HOST_REGISTER_BEHAVIOUR(Camera);
+HOST_REGISTER_BEHAVIOUR(Sprite);
+HOST_REGISTER_BEHAVIOUR(Canvas);
+HOST_REGISTER_BEHAVIOUR(UiGroup);
+HOST_REGISTER_BEHAVIOUR(UiImage);
+HOST_REGISTER_BEHAVIOUR(UiText);
+
+static PlaceholderShape ShapeFrom(const nlohmann::json& s, PlaceholderShape fallback) {
+    std::string v = s.value("shape", "");
+    if (v == "box") return PlaceholderShape::Box;
+    if (v == "round") return PlaceholderShape::RoundBox;
+    if (v == "circle") return PlaceholderShape::Circle;
+    if (v == "diamond") return PlaceholderShape::Diamond;
+    return fallback;
+}
+
+void Camera::Configure(const nlohmann::json& s) {
+    orthographicSize = s.value("orthographicSize", orthographicSize);
+    background = JsonColor(s, "background", background);
+}
+
+static void CollectCameras(Object& o, std::vector<Camera*>& out) {
+    if (!o.activeInHierarchy() || o.DestroyPending()) return;
+    o.GetAllInChildren<Camera>(out, false);
+}
+
+Camera* Camera::Main() {
+    if (!Engine::Running()) return nullptr;
+    auto& e = Engine::Get();
+    std::vector<Camera*> all;
+    for (Scene* s : {&e.activeScene(), &e.persistentScene()})
+        for (auto& r : s->roots()) CollectCameras(*r, all);
+    Camera* first = nullptr;
+    for (Camera* c : all) {
+        if (!c->enabled()) continue;
+        if (c->object().tag == "MainCamera") return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+Vec2 Camera::WorldToCanvas(Vec3 world) const {
+    Vec3 cam = object().position();
+    float ppu = PixelsPerUnit();
+    return {kCanvasWidth / 2.0f + (world.x - cam.x) * ppu, kCanvasHeight / 2.0f + (world.y - cam.y) * ppu};
+}
+
+Vec3 Camera::CanvasToWorld(Vec2 canvas) const {
+    Vec3 cam = object().position();
+    float ppu = PixelsPerUnit();
+    return {cam.x + (canvas.x - kCanvasWidth / 2.0f) / ppu, cam.y + (canvas.y - kCanvasHeight / 2.0f) / ppu, 0};
+}
+
+static std::vector<std::string>& Layers() {
+    static std::vector<std::string> layers{"Default"};
+    return layers;
+}
+
+void SetSortingLayers(std::vector<std::string> names) { Layers() = std::move(names); }
+
+int SortingLayerIndex(const std::string& name) {
+    auto& l = Layers();
+    auto it = std::find(l.begin(), l.end(), name);
+    if (it != l.end()) return static_cast<int>(it - l.begin());
+    auto d = std::find(l.begin(), l.end(), std::string("Default"));
+    return d != l.end() ? static_cast<int>(d - l.begin()) : 0;
+}
+
+void Sprite::Configure(const nlohmann::json& s) {
+    picture = s.value("picture", picture);
+    color = JsonColor(s, "color", color);
+    size = JsonVec2(s, "size", size);
+    sortingLayer = s.value("sortingLayer", sortingLayer);
+    sortingOrder = s.value("sortingOrder", sortingOrder);
+    flipX = s.value("flipX", flipX);
+    shape = ShapeFrom(s, shape);
+    label = s.value("label", label);
+}
+
+void Canvas::Configure(const nlohmann::json& s) { sortingOrder = s.value("sortingOrder", sortingOrder); }
+
+Vec2 Canvas::ToCanvasPixels(const Object& element) const {
+    Vec3 local = object().InverseTransformPoint(element.position());
+    return {kCanvasWidth / 2.0f + local.x, kCanvasHeight / 2.0f + local.y};
+}
+
+void UiGroup::Configure(const nlohmann::json& s) {
+    alpha = s.value("alpha", alpha);
+    interactable = s.value("interactable", interactable);
+    blocksRaycasts = s.value("blocksRaycasts", blocksRaycasts);
+}
+
+void UiElement::Configure(const nlohmann::json& s) {
+    size = JsonVec2(s, "size", size);
+    raycastTarget = s.value("raycastTarget", raycastTarget);
+}
+
+Canvas* UiElement::canvas() const { return object().GetInParent<Canvas>(); }
+
+Rect UiElement::CanvasRect() const {
+    Canvas* c = canvas();
+    Vec3 scale = object().lossyScale();
+    Vec3 cscale = c ? c->object().lossyScale() : Vec3::One();
+    float w = size.x * (cscale.x != 0 ? scale.x / cscale.x : scale.x);
+    float h = size.y * (cscale.y != 0 ? scale.y / cscale.y : scale.y);
+    Vec2 centre = c ? c->ToCanvasPixels(object()) : Vec2{object().position().x, object().position().y};
+    return {centre.x - w / 2, centre.y - h / 2, w, h};
+}
+
+float UiElement::EffectiveAlpha() const {
+    float a = 1;
+    for (const Object* o = &object(); o; o = o->parent())
+        if (auto* g = o->Get<UiGroup>(); g && g->enabled()) a *= g->alpha;
+    return a;
+}
+
+bool UiElement::Interactable() const {
+    for (const Object* o = &object(); o; o = o->parent())
+        if (auto* g = o->Get<UiGroup>(); g && g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
+    return true;
+}
+
+void UiImage::Configure(const nlohmann::json& s) {
+    UiElement::Configure(s);
+    picture = s.value("picture", picture);
+    color = JsonColor(s, "color", color);
+    shape = ShapeFrom(s, shape);
+    label = s.value("label", label);
+    fillAmount = s.value("fillAmount", fillAmount);
+}
+
+void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
+    DrawCommand c;
+    c.kind = picture.empty() ? DrawKind::Rect : DrawKind::Picture;
+    c.rect = rect;
+    c.rect.w *= std::clamp(fillAmount, 0.0f, 1.0f);
+    c.color = color;
+    c.color.a *= alpha;
+    c.picture = picture;
+    c.shape = shape;
+    c.label = label;
+    c.rotationDeg = object().rotation().ToEuler().z;
+    out.commands.push_back(std::move(c));
+}
+
+void UiText::Configure(const nlohmann::json& s) {
+    UiElement::Configure(s);
+    text = s.value("text", text);
+    font = s.value("font", font);
+    fontSize = s.value("fontSize", fontSize);
+    color = JsonColor(s, "color", color);
+    std::string a = s.value("align", "");
+    if (a == "left") align = TextAlign::Left;
+    else if (a == "right") align = TextAlign::Right;
+    else if (a == "center") align = TextAlign::Center;
+    wrap = s.value("wrap", wrap);
+}
+
+void UiText::Emit(DrawList& out, const Rect& rect, float alpha) const {
+    if (text.empty()) return;
+    DrawCommand c;
+    c.kind = DrawKind::Text;
+    c.rect = rect;
+    c.color = color;
+    c.color.a *= alpha;
+    c.text = text;
+    c.font = font;
+    Vec3 scale = object().lossyScale();
+    c.fontSize = std::max(1, static_cast<int>(fontSize * scale.y + 0.5f));
+    c.align = align;
+    c.wrap = wrap;
+    out.commands.push_back(std::move(c));
+}
+
+// ---- the renderer ----
+
+static void CollectCanvasElements(Object& o, std::vector<UiElement*>& out) {
+    if (!o.activeInHierarchy() || o.DestroyPending()) return;
+    for (auto& b : o.behaviours())
+        if (auto* e = dynamic_cast<UiElement*>(b.get()); e && e->enabled() && !e->DestroyPending()) out.push_back(e);
+    for (auto& c : o.children()) {
+        if (c->Get<Canvas>()) continue;  // a nested canvas sorts on its own
+        CollectCanvasElements(*c, out);
+    }
+}
+
+struct CanvasDraw {
+    Canvas* canvas;
+    std::vector<UiElement*> elements;
+};
+
+static void CollectCanvases(Engine& e, std::vector<Canvas*>& canvases) {
+    for (Scene* s : {&e.activeScene(), &e.persistentScene()})
+        for (auto& r : s->roots()) {
+            if (!r->activeInHierarchy() || r->DestroyPending()) continue;
+            r->GetAllInChildren<Canvas>(canvases, false);
+        }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+void BuildDrawList(Engine& e, DrawList& out) {
+    out.Clear();
+    Camera* cam = Camera::Main();
+    if (cam) out.clearColor = cam->background;
+    // World sprites.
+    if (cam) {
+        std::vector<Sprite*> sprites;
+        for (Scene* s : {&e.activeScene(), &e.persistentScene()})
+            for (auto& r : s->roots())
+                if (r->activeInHierarchy() && !r->DestroyPending()) r->GetAllInChildren<Sprite>(sprites, false);
+        std::erase_if(sprites, [](Sprite* s) { return !s->enabled() || s->DestroyPending(); });
+        std::stable_sort(sprites.begin(), sprites.end(), [](Sprite* a, Sprite* b) {
+            int la = SortingLayerIndex(a->sortingLayer), lb = SortingLayerIndex(b->sortingLayer);
+            if (la != lb) return la < lb;
+            return a->sortingOrder < b->sortingOrder;
+        });
+        float ppu = cam->PixelsPerUnit();
+        for (Sprite* s : sprites) {
+            Vec3 wp = s->object().position();
+            Vec3 sc = s->object().lossyScale();
+            Vec2 c = cam->WorldToCanvas(wp);
+            float w = s->size.x * sc.x * ppu, h = s->size.y * sc.y * ppu;
+            if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) continue;
+            DrawCommand d;
+            d.kind = DrawKind::Picture;
+            d.rect = {c.x - w / 2, c.y - h / 2, w, h};
+            d.rotationDeg = s->object().rotation().ToEuler().z;
+            d.color = s->color;
+            d.picture = s->picture;
+            d.shape = s->shape;
+            d.label = s->label;
+            d.flipX = s->flipX;
+            out.commands.push_back(std::move(d));
+        }
+    }
+    // Canvases.
+    std::vector<Canvas*> canvases;
+    CollectCanvases(e, canvases);
+    for (Canvas* cv : canvases) {
+        if (!cv->enabled()) continue;
+        std::vector<UiElement*> elements;
+        CollectCanvasElements(cv->object(), elements);
+        for (UiElement* el : elements) {
+            float a = el->EffectiveAlpha();
+            if (a <= 0.001f) continue;
+            el->Emit(out, el->CanvasRect(), a);
+        }
+    }
+}
+
+UiElement* PickUiElement(Engine& e, Vec2 p) {
+    std::vector<Canvas*> canvases;
+    CollectCanvases(e, canvases);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (!(*it)->enabled()) continue;
+        std::vector<UiElement*> elements;
+        CollectCanvasElements((*it)->object(), elements);
+        for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
+            UiElement* u = *el;
+            if (!u->raycastTarget || u->EffectiveAlpha() <= 0.001f) continue;
+            if (u->CanvasRect().Contains(p)) return u->Interactable() ? u : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace host

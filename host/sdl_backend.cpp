@@ -1,0 +1,849 @@
+// The window back-end: SDL2 with a 720x1280 portrait canvas scaled to the window (letterboxed),
+// pictures through SDL2_image, text through SDL2_ttf. Without a display it draws into SDL's
+// offscreen driver, so screenshots work on a build machine.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <list>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/font_resolver.h"
+#include "host/resources.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kWindowWidth = 450;
+constexpr int kWindowHeight = 800;
+constexpr float kOutlineWidth = 2.0f;
+// Bounds of the caches: text textures are many and small, fonts few.
+constexpr std::size_t kMaxTextTextures = 512;
+constexpr std::size_t kMaxTextPixels = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxFonts = 64;
+constexpr int kMaxFontPixels = 400;
+
+Uint8 ToByte(float v) {
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+bool Finite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+// Canvas rectangles are lower-left origin, y up; SDL's are top-left, y down.
+SDL_FRect ToSdlRect(const Rect& r) { return {r.x, kCanvasHeight - (r.y + r.h), r.w, r.h}; }
+
+// A convex outline around the shape's centre (y up, counter-clockwise), shrunk by `inset`.
+std::vector<Vec2> ShapeOutline(PlaceholderShape shape, float hw, float hh, float inset) {
+    std::vector<Vec2> pts;
+    constexpr float kPi = 3.14159265358979323846f;
+    switch (shape) {
+        case PlaceholderShape::Box: {
+            float x = std::max(hw - inset, 0.0f), y = std::max(hh - inset, 0.0f);
+            pts = {{x, -y}, {x, y}, {-x, y}, {-x, -y}};
+            break;
+        }
+        case PlaceholderShape::RoundBox: {
+            float r = std::min(hw, hh) * 0.3f;
+            float ri = std::max(r - inset, 0.0f);
+            float cx = std::max(hw - r, 0.0f), cy = std::max(hh - r, 0.0f);
+            const Vec2 centres[4] = {{cx, cy}, {-cx, cy}, {-cx, -cy}, {cx, -cy}};
+            constexpr int kSteps = 8;
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i <= kSteps; ++i) {
+                    float a = (static_cast<float>(c) + static_cast<float>(i) / kSteps) * kPi / 2;
+                    pts.push_back({centres[c].x + std::cos(a) * ri, centres[c].y + std::sin(a) * ri});
+                }
+            break;
+        }
+        case PlaceholderShape::Circle: {
+            float rx = std::max(hw - inset, 0.0f), ry = std::max(hh - inset, 0.0f);
+            constexpr int kSteps = 64;
+            for (int i = 0; i < kSteps; ++i) {
+                float a = static_cast<float>(i) * 2 * kPi / kSteps;
+                pts.push_back({std::cos(a) * rx, std::sin(a) * ry});
+            }
+            break;
+        }
+        case PlaceholderShape::Diamond: {
+            // Shrinking about the centre moves every edge in by the same distance.
+            float d = hw * hh / std::sqrt(hw * hw + hh * hh);
+            float s = d > inset ? (d - inset) / d : 0.0f;
+            pts = {{hw * s, 0}, {0, hh * s}, {-hw * s, 0}, {0, -hh * s}};
+            break;
+        }
+    }
+    return pts;
+}
+
+// The short label a placeholder shows when content gives none: the end of the picture's path.
+std::string ShortLabel(const std::string& picture) {
+    auto slash = picture.find_last_of('/');
+    std::string last = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    auto cps = DecodeUtf8(last);
+    std::string out;
+    for (std::size_t i = 0; i < cps.size() && i < 6; ++i) out += EncodeUtf8(cps[i]);
+    return out.empty() ? "?" : out;
+}
+
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;  // the phone's back key
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return Key::None;
+    }
+}
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;  // output pixels
+};
+
+// Rendered text by everything that shapes it, least recently used first out. Textures are white;
+// colour and fade come from the texture's colour and alpha modulation, so fades do not re-render.
+class TextCache final {
+public:
+    TextCache() = default;
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache() { Clear(); }
+
+    const TextTexture* Find(const std::string& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return &it->second->second;
+    }
+    const TextTexture* Put(const std::string& key, TextTexture t) {
+        entries_.emplace_front(key, t);
+        index_[key] = entries_.begin();
+        pixels_ += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
+        while (entries_.size() > 1 && (entries_.size() > kMaxTextTextures || pixels_ > kMaxTextPixels)) {
+            auto& back = entries_.back();
+            pixels_ -= static_cast<std::size_t>(back.second.w) * static_cast<std::size_t>(back.second.h);
+            SDL_DestroyTexture(back.second.texture);
+            index_.erase(back.first);
+            entries_.pop_back();
+        }
+        return &entries_.front().second;
+    }
+    void Clear() {
+        for (auto& e : entries_) SDL_DestroyTexture(e.second.texture);
+        entries_.clear();
+        index_.clear();
+        pixels_ = 0;
+    }
+
+private:
+    using Entry = std::pair<std::string, TextTexture>;
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::size_t pixels_ = 0;
+};
+
+struct TextRequest {
+    const std::string* text;
+    const std::string* font;
+    float fontSize;
+    TextAlign align;
+    bool wrap;
+    Rect rect;          // canvas
+    float rotationDeg;
+    Color color;
+};
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() = default;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+    ~SdlBackend() override;
+
+    bool Init(const std::string& title, bool offscreen);
+
+    void PollInput(InputState& input) override;
+    void Present(const DrawList& list) override;
+    bool SaveScreenshot(const std::string& path) override;
+    double RealSeconds() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void WaitForFrame(double seconds) override;
+    bool IsHeadless() const override { return false; }
+
+private:
+    void DrawFrame(const DrawList& list);
+    void Draw(const DrawCommand& cmd);
+    void DrawRect(const DrawCommand& cmd);
+    void DrawPicture(const DrawCommand& cmd, SDL_Texture* texture);
+    void DrawPlaceholder(const DrawCommand& cmd);
+    void DrawText(const TextRequest& req);
+    void FillConvex(const std::vector<SDL_FPoint>& pts, SDL_Color c);
+    void FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color c);
+    std::vector<SDL_FPoint> ToSdlPoints(const std::vector<Vec2>& local, const Rect& r, float rotationDeg) const;
+    SDL_Texture* Picture(const std::string& name);
+    TTF_Font* Font(const std::string& path, int px);
+    const TextTexture* TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
+                               TextAlign align);
+    SDL_Surface* LayoutText(const std::string& text, const std::string& font, int px, int wrapPx,
+                            TextAlign align);
+    void CheckContentRoot();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoStarted_ = false;
+    bool ttfStarted_ = false;
+    int maxTextureSide_ = 8192;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    double lastFrameEnd_ = 0;
+
+    DrawList last_;  // the last presented frame, drawn again for a screenshot
+    bool presented_ = false;
+
+    std::string contentRoot_;
+    std::unordered_map<std::string, SDL_Texture*> pictures_;  // null: missing (looked up once)
+    std::unordered_map<std::string, TTF_Font*> fonts_;        // "path#px"; null: cannot be opened
+    std::set<std::string> fontErrorsLogged_;
+    TextCache texts_;
+
+    std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
+};
+
+bool SdlBackend::Init(const std::string& title, bool offscreen) {
+    videoStarted_ = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver())
+        if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) offscreen = true;
+
+    // Linear filtering for scaled pictures and the canvas; set before any texture exists.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Offscreen, the window is the canvas, so a screenshot is the canvas pixel for pixel.
+    Uint32 flags = offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int w = offscreen ? kCanvasWidth : kWindowWidth, h = offscreen ? kCanvasHeight : kWindowHeight;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        std::cerr << "window: cannot create the window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    if (!offscreen) {
+        SDL_SetWindowMinimumSize(window_, kCanvasWidth / 8, kCanvasHeight / 8);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_)
+            std::cerr << "window: no accelerated renderer (" << SDL_GetError() << "); drawing in software\n";
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        std::cerr << "window: cannot create a renderer: " << SDL_GetError() << "\n";
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        int side = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
+                            info.max_texture_height > 0 ? info.max_texture_height : 8192);
+        maxTextureSide_ = std::min(side, 8192);
+    }
+    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+    // IMG_Quit is not counted like TTF_Quit; PNG loading works without IMG_Init in any case,
+    // so it is started here and never stopped.
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() == 0) ttfStarted_ = true;
+    else std::cerr << "text: cannot start the font library: " << TTF_GetError() << "; drawing without text\n";
+    SDL_StartTextInput();
+    contentRoot_ = Resources::Root();
+    return true;
+}
+
+SdlBackend::~SdlBackend() {
+    texts_.Clear();
+    for (auto& [name, tex] : pictures_)
+        if (tex) SDL_DestroyTexture(tex);
+    pictures_.clear();
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    fonts_.clear();
+    if (ttfStarted_) TTF_Quit();
+    if (videoStarted_) SDL_StopTextInput();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// ---- input ----
+
+void SdlBackend::PollInput(InputState& in) {
+    // Logical size makes SDL report mouse positions on the canvas already (top-left origin) and
+    // touches as fractions of it.
+    auto mousePoint = [](int x, int y) {
+        return Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(kCanvasHeight - y) - 0.5f};
+    };
+    auto fingerPoint = [](const SDL_TouchFingerEvent& f) {
+        return Vec2{f.x * kCanvasWidth, (1.0f - f.y) * kCanvasHeight};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: in.quitRequested = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    in.quitRequested = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Key releases after focus is gone never arrive; do not leave keys stuck.
+                    for (std::size_t k = 1; k < in.held.size(); ++k)
+                        if (in.held[k]) in.ReleaseKey(static_cast<Key>(k));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat)
+                    if (Key k = MapKey(e.key.keysym.sym); k != Key::None) in.PressKey(k);
+                break;
+            case SDL_KEYUP:
+                if (Key k = MapKey(e.key.keysym.sym); k != Key::None) in.ReleaseKey(k);
+                break;
+            // Touches also arrive as synthetic mouse events (and the mouse as synthetic touches):
+            // take each from its own source only.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.PointerDown(mousePoint(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.PointerUp(mousePoint(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) in.PointerMove(mousePoint(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && !finger_) {
+                    finger_ = e.tfinger.fingerId;
+                    in.PointerDown(fingerPoint(e.tfinger));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger_ && *finger_ == e.tfinger.fingerId) in.PointerMove(fingerPoint(e.tfinger));
+                break;
+            case SDL_FINGERUP:
+                if (finger_ && *finger_ == e.tfinger.fingerId) {
+                    in.PointerUp(fingerPoint(e.tfinger));
+                    finger_.reset();
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                float dy = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                in.wheel += dy;
+                break;
+            }
+            case SDL_MULTIGESTURE: in.pinch += e.mgesture.dDist; break;
+            case SDL_TEXTINPUT: in.typedText += e.text.text; break;
+            default: break;
+        }
+    }
+}
+
+// ---- frame ----
+
+void SdlBackend::CheckContentRoot() {
+    // Pictures and shipped fonts come from the content root; a new root makes both stale.
+    if (Resources::Root() == contentRoot_) return;
+    contentRoot_ = Resources::Root();
+    for (auto& [name, tex] : pictures_)
+        if (tex) SDL_DestroyTexture(tex);
+    pictures_.clear();
+    texts_.Clear();
+}
+
+void SdlBackend::Present(const DrawList& list) {
+    CheckContentRoot();
+    if (fonts_.size() > kMaxFonts) {
+        // Sizes follow the window scale; a long resize can leave many behind.
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+        fonts_.clear();
+    }
+    DrawFrame(list);
+    last_ = list;
+    presented_ = true;
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::DrawFrame(const DrawList& list) {
+    // Black bars around the canvas, the clear colour on it.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Color c = ToSdl(list.clearColor);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_FRect canvas{0, 0, kCanvasWidth, kCanvasHeight};
+    SDL_RenderFillRectF(renderer_, &canvas);
+    for (const auto& cmd : list.commands) Draw(cmd);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlBackend::Draw(const DrawCommand& cmd) {
+    if (!Finite(cmd.rect) || !std::isfinite(cmd.rotationDeg) || cmd.rect.w <= 0 || cmd.rect.h <= 0) return;
+    if (cmd.clip) {
+        if (!Finite(cmd.clipRect)) return;
+        float x0 = std::floor(cmd.clipRect.x), x1 = std::ceil(cmd.clipRect.x + cmd.clipRect.w);
+        float top = std::floor(kCanvasHeight - (cmd.clipRect.y + cmd.clipRect.h));
+        float bottom = std::ceil(kCanvasHeight - cmd.clipRect.y);
+        x0 = std::clamp(x0, -1.0f, kCanvasWidth + 1.0f);
+        x1 = std::clamp(x1, -1.0f, kCanvasWidth + 1.0f);
+        top = std::clamp(top, -1.0f, kCanvasHeight + 1.0f);
+        bottom = std::clamp(bottom, -1.0f, kCanvasHeight + 1.0f);
+        // An empty clip rectangle would turn clipping off in SDL; nothing shows instead.
+        if (x1 <= x0 || bottom <= top) return;
+        SDL_Rect clip{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0),
+                      static_cast<int>(bottom - top)};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    switch (cmd.kind) {
+        case DrawKind::Rect: DrawRect(cmd); break;
+        case DrawKind::Picture:
+            if (SDL_Texture* tex = Picture(cmd.picture)) DrawPicture(cmd, tex);
+            else DrawPlaceholder(cmd);
+            break;
+        case DrawKind::Text:
+            DrawText({&cmd.text, &cmd.font, static_cast<float>(cmd.fontSize), cmd.align, cmd.wrap, cmd.rect,
+                      cmd.rotationDeg, cmd.color});
+            break;
+    }
+}
+
+std::vector<SDL_FPoint> SdlBackend::ToSdlPoints(const std::vector<Vec2>& local, const Rect& r,
+                                                float rotationDeg) const {
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    float a = rotationDeg * kDegToRad, cs = std::cos(a), sn = std::sin(a);
+    std::vector<SDL_FPoint> out;
+    out.reserve(local.size());
+    for (Vec2 p : local) {
+        // Counter-clockwise on the y-up canvas, then into SDL's y-down space.
+        float x = cx + p.x * cs - p.y * sn;
+        float y = cy + p.x * sn + p.y * cs;
+        out.push_back({x, kCanvasHeight - y});
+    }
+    return out;
+}
+
+void SdlBackend::FillConvex(const std::vector<SDL_FPoint>& pts, SDL_Color c) {
+    if (pts.size() < 3) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve(pts.size());
+    for (auto p : pts) v.push_back({p, c, {0, 0}});
+    std::vector<int> idx;
+    idx.reserve((pts.size() - 2) * 3);
+    for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+void SdlBackend::FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
+                          SDL_Color c) {
+    if (outer.size() < 3 || outer.size() != inner.size()) return;
+    int n = static_cast<int>(outer.size());
+    std::vector<SDL_Vertex> v;
+    v.reserve(outer.size() * 2);
+    for (auto p : outer) v.push_back({p, c, {0, 0}});
+    for (auto p : inner) v.push_back({p, c, {0, 0}});
+    std::vector<int> idx;
+    idx.reserve(static_cast<std::size_t>(n) * 6);
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        idx.insert(idx.end(), {i, j, n + i, j, n + j, n + i});
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+void SdlBackend::DrawRect(const DrawCommand& cmd) {
+    SDL_Color c = ToSdl(cmd.color);
+    if (c.a == 0) return;
+    if (cmd.rotationDeg == 0) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_FRect r = ToSdlRect(cmd.rect);
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    FillConvex(ToSdlPoints(ShapeOutline(PlaceholderShape::Box, cmd.rect.w / 2, cmd.rect.h / 2, 0), cmd.rect,
+                           cmd.rotationDeg),
+               c);
+}
+
+SDL_Texture* SdlBackend::Picture(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+    SDL_Texture* tex = nullptr;
+    // A missing picture is normal before the art exists: it gets a placeholder, not a message.
+    if (auto path = Resources::LocateWith(name, ".png")) {
+        tex = IMG_LoadTexture(renderer_, path->c_str());
+        if (!tex) std::cerr << "picture: " << *path << ": cannot be loaded: " << IMG_GetError() << "\n";
+        else SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    pictures_.emplace(name, tex);
+    return tex;
+}
+
+void SdlBackend::DrawPicture(const DrawCommand& cmd, SDL_Texture* tex) {
+    SDL_Color c = ToSdl(cmd.color);
+    if (c.a == 0) return;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_FRect dst = ToSdlRect(cmd.rect);
+    // SDL's angle turns clockwise on screen, ours counter-clockwise.
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -cmd.rotationDeg, nullptr,
+                      cmd.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
+    SDL_Color fill = ToSdl(cmd.color);
+    if (fill.a == 0) return;
+    SDL_Color edge{static_cast<Uint8>(fill.r * 55 / 100), static_cast<Uint8>(fill.g * 55 / 100),
+                   static_cast<Uint8>(fill.b * 55 / 100), fill.a};
+    float hw = cmd.rect.w / 2, hh = cmd.rect.h / 2;
+    bool outlined = std::min(hw, hh) > kOutlineWidth * 2;
+    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? kOutlineWidth : 0), cmd.rect,
+                             cmd.rotationDeg);
+    FillConvex(inner, fill);
+    if (outlined)
+        FillRing(ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, 0), cmd.rect, cmd.rotationDeg), inner, edge);
+
+    std::string label = cmd.label.empty() ? ShortLabel(cmd.picture) : cmd.label;
+    std::size_t chars = std::max<std::size_t>(DecodeUtf8(label).size(), 1);
+    // Big enough to read, small enough to fit: a bold glyph is about 0.7 em wide.
+    float size = std::min(cmd.rect.h * 0.36f, cmd.rect.w * 0.85f / (static_cast<float>(chars) * 0.7f));
+    if (size < 6) return;
+    static const std::string kLabelFont = "Bold";
+    float a = cmd.color.a;
+    Rect shadow = cmd.rect;
+    shadow.x += 2;
+    shadow.y -= 2;
+    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, shadow, cmd.rotationDeg, {0, 0, 0, 0.6f * a}});
+    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, cmd.rotationDeg, {1, 1, 1, a}});
+}
+
+// ---- text ----
+
+TTF_Font* SdlBackend::Font(const std::string& path, int px) {
+    std::string key = path + "#" + std::to_string(px);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), px);
+    if (!font && fontErrorsLogged_.insert(path).second)
+        std::cerr << "text: " << path << ": cannot be opened: " << TTF_GetError() << "\n";
+    fonts_.emplace(key, font);
+    return font;
+}
+
+const TextTexture* SdlBackend::TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
+                                       TextAlign align) {
+    std::string key = font;
+    key += '\x1f';
+    key += text;
+    key += '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrapPx) + '\x1f' +
+           std::to_string(static_cast<int>(align));
+    if (const TextTexture* hit = texts_.Find(key)) return hit;
+    SDL_Surface* surface = LayoutText(text, font, px, wrapPx, align);
+    if (!surface) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    TextTexture t{tex, surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return texts_.Put(key, t);
+}
+
+// Lays the text out and renders it white on transparent. Each glyph takes the first font of the
+// fallback chain that has it, so mixed Chinese and Latin text draws in both fonts; lines break at
+// '\n' and, when wrapping, between words and between CJK characters.
+SDL_Surface* SdlBackend::LayoutText(const std::string& text, const std::string& fontName, int px, int wrapPx,
+                                    TextAlign align) {
+    std::vector<TTF_Font*> fonts;
+    for (const auto& path : FontFallbackChain(fontName, text))
+        if (TTF_Font* f = Font(path, px)) fonts.push_back(f);
+    if (fonts.empty()) return nullptr;
+
+    std::vector<char32_t> cps;
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c == '\t') c = ' ';
+        if (c == '\n' || c >= 0x20) cps.push_back(c);  // other control characters draw nothing
+    }
+    // Font of each code point; spaces keep their neighbour's font so runs stay long.
+    std::vector<int> fontOf(cps.size(), 0);
+    std::vector<bool> used(fonts.size(), false);
+    int prev = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        if (cps[i] == ' ' || cps[i] == '\n') { fontOf[i] = prev; continue; }
+        int chosen = 0;
+        for (std::size_t f = 0; f < fonts.size(); ++f)
+            if (TTF_GlyphIsProvided32(fonts[f], static_cast<Uint32>(cps[i]))) { chosen = static_cast<int>(f); break; }
+        fontOf[i] = prev = chosen;
+    }
+
+    // Calls fn(font, utf8) for each same-font run of [b, e).
+    auto forRuns = [&](std::size_t b, std::size_t e, auto&& fn) {
+        std::size_t i = b;
+        while (i < e) {
+            std::size_t j = i;
+            std::string utf8;
+            while (j < e && fontOf[j] == fontOf[i]) utf8 += EncodeUtf8(cps[j++]);
+            fn(fontOf[i], utf8);
+            i = j;
+        }
+    };
+    auto width = [&](std::size_t b, std::size_t e) {
+        int total = 0;
+        forRuns(b, e, [&](int f, const std::string& s) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(fonts[static_cast<std::size_t>(f)], s.c_str(), &w, &h) == 0) total += w;
+        });
+        return total;
+    };
+
+    struct Line { std::size_t b, e; int w; };
+    std::vector<Line> lines;
+    std::size_t para = 0;
+    while (para <= cps.size()) {
+        std::size_t paraEnd = para;
+        while (paraEnd < cps.size() && cps[paraEnd] != '\n') ++paraEnd;
+        if (wrapPx <= 0) {
+            lines.push_back({para, paraEnd, width(para, paraEnd)});
+        } else {
+            // Pieces that do not break: a word, a run of spaces, or one CJK character; a word
+            // wider than the line breaks between its characters.
+            struct Piece { std::size_t b, e; bool space; int w; };
+            std::vector<Piece> pieces;
+            std::size_t i = para;
+            while (i < paraEnd) {
+                std::size_t j = i + 1;
+                bool space = cps[i] == ' ';
+                if (space) {
+                    while (j < paraEnd && cps[j] == ' ') ++j;
+                } else if (!IsCjkCodePoint(cps[i])) {
+                    while (j < paraEnd && cps[j] != ' ' && !IsCjkCodePoint(cps[j])) ++j;
+                }
+                int w = width(i, j);
+                if (!space && w > wrapPx && j - i > 1) {
+                    for (std::size_t k = i; k < j; ++k) pieces.push_back({k, k + 1, false, width(k, k + 1)});
+                } else {
+                    pieces.push_back({i, j, space, w});
+                }
+                i = j;
+            }
+            std::size_t lineB = para, lineE = para;
+            int lineW = 0, spaceW = 0;
+            bool content = false;
+            for (const auto& p : pieces) {
+                if (p.space) {
+                    if (content) spaceW += p.w;
+                    continue;  // spaces at a wrapped line's start are dropped
+                }
+                if (content && lineW + spaceW + p.w > wrapPx) {
+                    lines.push_back({lineB, lineE, lineW});
+                    lineB = p.b;
+                    lineW = 0;
+                    spaceW = 0;
+                    content = false;
+                }
+                if (!content) lineB = p.b;
+                lineW += spaceW + p.w;
+                spaceW = 0;
+                lineE = p.e;
+                content = true;
+            }
+            lines.push_back({lineB, content ? lineE : lineB, content ? width(lineB, lineE) : 0});
+        }
+        para = paraEnd + 1;
+    }
+
+    int ascent = 0, descent = 0, skip = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) used[static_cast<std::size_t>(fontOf[i])] = true;
+    used[0] = true;
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        if (!used[f]) continue;
+        ascent = std::max(ascent, TTF_FontAscent(fonts[f]));
+        descent = std::max(descent, -TTF_FontDescent(fonts[f]));
+        skip = std::max(skip, TTF_FontLineSkip(fonts[f]));
+    }
+    int lineH = std::max(skip, ascent + descent);
+    int blockW = 1;
+    for (const auto& l : lines) blockW = std::max(blockW, l.w);
+    int blockH = static_cast<int>(lines.size() - 1) * lineH + ascent + descent;
+    blockW = std::min(blockW, maxTextureSide_);
+    blockH = std::clamp(blockH, 1, maxTextureSide_);
+
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, blockW, blockH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    // Transparent white, so filtering at glyph edges never pulls in a dark fringe.
+    SDL_FillRect(out, nullptr, 0x00FFFFFFu);
+    const SDL_Color white{255, 255, 255, 255};
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? blockW - l.w : (blockW - l.w) / 2;
+        int top = static_cast<int>(li) * lineH;
+        forRuns(l.b, l.e, [&](int fi, const std::string& s) {
+            TTF_Font* f = fonts[static_cast<std::size_t>(fi)];
+            SDL_Surface* run = TTF_RenderUTF8_Blended(f, s.c_str(), white);
+            if (!run) return;
+            SDL_Surface* argb = run->format->format == SDL_PIXELFORMAT_ARGB8888
+                                    ? run
+                                    : SDL_ConvertSurfaceFormat(run, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (argb) {
+                int oy = top + ascent - TTF_FontAscent(f);
+                // Coverage adds up where runs touch: a + b (1 - a).
+                for (int y = 0; y < argb->h; ++y) {
+                    int dy = oy + y;
+                    if (dy < 0 || dy >= out->h) continue;
+                    auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+                    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + dy * out->pitch);
+                    for (int xx = 0; xx < argb->w; ++xx) {
+                        int dx = x + xx;
+                        if (dx < 0 || dx >= out->w) continue;
+                        Uint32 sa = src[xx] >> 24;
+                        if (sa == 0) continue;
+                        Uint32 da = dst[dx] >> 24;
+                        Uint32 na = sa + da * (255 - sa) / 255;
+                        dst[dx] = (na << 24) | 0x00FFFFFFu;
+                    }
+                }
+                x += argb->w;
+                if (argb != run) SDL_FreeSurface(argb);
+            }
+            SDL_FreeSurface(run);
+        });
+    }
+    return out;
+}
+
+void SdlBackend::DrawText(const TextRequest& req) {
+    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return;
+    SDL_Color c = ToSdl(req.color);
+    if (c.a == 0) return;
+    // Render at the output's resolution, so text stays sharp in a large window.
+    float scale = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scale, &scaleY);
+    if (!(scale > 0)) scale = 1;
+    int px = std::clamp(static_cast<int>(std::lround(req.fontSize * scale)), 1, kMaxFontPixels);
+    int wrapPx = req.wrap ? std::max(1, static_cast<int>(std::lround(req.rect.w * scale))) : 0;
+    const TextTexture* t = TextFor(*req.text, *req.font, px, wrapPx, req.align);
+    if (!t) return;
+    float w = static_cast<float>(t->w) / scale, h = static_cast<float>(t->h) / scale;
+    SDL_FRect box = ToSdlRect(req.rect);
+    float x = req.align == TextAlign::Left    ? box.x
+              : req.align == TextAlign::Right ? box.x + box.w - w
+                                              : box.x + (box.w - w) / 2;
+    SDL_FRect dst{x, box.y + (box.h - h) / 2, w, h};
+    SDL_FPoint centre{box.x + box.w / 2 - dst.x, box.y + box.h / 2 - dst.y};
+    SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t->texture, c.a);
+    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -req.rotationDeg, &centre, SDL_FLIP_NONE);
+}
+
+// ---- screenshots and pacing ----
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+    if (!presented_) {
+        std::cerr << "screenshot: " << path << ": not written: no frame has been presented yet\n";
+        return false;
+    }
+    // After a present the back buffer is undefined on most renderers: draw the last frame again
+    // (the caches make it the same pixels) and read it before anything presents it.
+    DrawFrame(last_);
+    // Without the logical size the whole output is read, letterbox bars included.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    bool ok = false;
+    std::string why;
+    if (SDL_Surface* s = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24) : nullptr) {
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
+            why = std::string("cannot read the frame: ") + SDL_GetError();
+        else if (IMG_SavePNG(s, path.c_str()) != 0)
+            why = std::string("cannot write the PNG: ") + IMG_GetError();
+        else
+            ok = true;
+        SDL_FreeSurface(s);
+    } else {
+        why = std::string("no frame to read: ") + SDL_GetError();
+    }
+    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
+    if (!ok) std::cerr << "screenshot: " << path << ": " << why << "\n";
+    return ok;
+}
+
+void SdlBackend::WaitForFrame(double seconds) {
+    double now = RealSeconds();
+    if (!(seconds > 0)) {
+        lastFrameEnd_ = now;
+        return;
+    }
+    seconds = std::min(seconds, 1.0);
+    double target = lastFrameEnd_ + seconds;
+    if (now >= target) {
+        // Late: a frame or more behind starts a new beat instead of rushing to catch up.
+        lastFrameEnd_ = now - target > seconds ? now : target;
+        return;
+    }
+    // Sleep to within about a millisecond, then yield the rest away.
+    for (double left = target - now; left > 0.002; left = target - RealSeconds())
+        SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    while (RealSeconds() < target) std::this_thread::yield();
+    lastFrameEnd_ = target;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& title, bool offscreen) {
+    auto hasEnv = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    bool useOffscreen = offscreen || (!hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY"));
+    if (!useOffscreen && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::cerr << "window: no display (" << SDL_GetError() << "); drawing offscreen\n";
+        useOffscreen = true;
+    }
+    if (useOffscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a later window back-end chooses again
+        if (rc != 0) {
+            std::cerr << "window: cannot start SDL video: " << SDL_GetError() << "\n";
+            return nullptr;
+        }
+    }
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->Init(title, useOffscreen)) return nullptr;
+    return backend;
+}
+
+}  // namespace host

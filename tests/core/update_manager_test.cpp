@@ -1,0 +1,184 @@
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "level/RenderManager.h"
+
+namespace {
+
+using fh::MakeAction;
+
+class UpdateManagerTest : public CoreTest {};
+
+TEST_F(UpdateManagerTest, JobFinishingAtOnceIsCalledOnceAndFinishedInTheSameFrame) {
+    int calls = 0, finished = 0;
+    loop->AddNormalUpdateToManager(MakeAction([&](float) { ++calls; return true; }, [&] { ++finished; }));
+    Step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(loop->NormalUpdateList.empty());
+    Step();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(UpdateManagerTest, JobsGetTheFrameTime) {
+    float sum = 0;
+    loop->AddUpdateToManager(MakeAction([&](float dt) { sum += dt; return sum >= 0.5f; }));
+    Step(31);
+    EXPECT_FALSE(loop->UpdateList.empty());
+    Step();
+    EXPECT_FLOAT_EQ(sum, 0.5f);  // 32 frames of 1/64 s, exactly
+    EXPECT_TRUE(loop->UpdateList.empty());
+}
+
+TEST_F(UpdateManagerTest, JobAddedDuringARunIsFirstCalledNextFrame) {
+    for (bool level : {false, true}) {
+        int innerCalls = 0;
+        bool added = false;
+        auto add = [&](fh::UpdatePtr j) { level ? loop->AddUpdateToManager(j) : loop->AddNormalUpdateToManager(j); };
+        add(MakeAction([&](float) {
+            if (!added) {
+                added = true;
+                add(MakeAction([&](float) { ++innerCalls; return false; }));
+            }
+            return false;
+        }));
+        Step();
+        EXPECT_EQ(innerCalls, 0) << (level ? "level" : "general");
+        Step();
+        EXPECT_EQ(innerCalls, 1) << (level ? "level" : "general");
+        loop->UpdateList.clear();
+        loop->NormalUpdateList.clear();
+    }
+}
+
+TEST_F(UpdateManagerTest, FinishActionsRunFromLastAddedToFirst) {
+    std::vector<int> order;
+    for (int i = 1; i <= 3; ++i)
+        loop->AddUpdateToManager(MakeAction([](float) { return true; }, [&order, i] { order.push_back(i); }));
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(UpdateManagerTest, EveryJobIsCalledBeforeAnyFinishedOneIsRemoved) {
+    std::vector<std::string> log;
+    loop->AddNormalUpdateToManager(MakeAction([&](float) { log.push_back("a"); return true; }, [&] { log.push_back("a.finish"); }));
+    loop->AddNormalUpdateToManager(MakeAction([&](float) { log.push_back("b"); return false; }));
+    loop->AddNormalUpdateToManager(MakeAction([&](float) { log.push_back("c"); return true; }, [&] { log.push_back("c.finish"); }));
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "c.finish", "a.finish"}));
+    ASSERT_EQ(loop->NormalUpdateList.size(), 1u);
+}
+
+TEST_F(UpdateManagerTest, AJobThatThrowsIsReportedAndRemovedAndTheOthersRunOn) {
+    std::vector<std::string> reports;
+    engine().SetExceptionSink([&](const std::string& what, const std::string&) { reports.push_back(what); });
+    int others = 0;
+    loop->AddUpdateToManager(MakeAction([](float) -> bool { throw std::runtime_error("job failed"); }));
+    loop->AddUpdateToManager(MakeAction([&](float) { ++others; return false; }));
+    Step(3);
+    EXPECT_EQ(reports, (std::vector<std::string>{"job failed"}));
+    EXPECT_EQ(others, 3);
+    EXPECT_EQ(loop->UpdateList.size(), 1u);
+}
+
+TEST_F(UpdateManagerTest, PauseDoesNotNestAndKeepsTheLevelHalfWhileTheGeneralListRuns) {
+    int level = 0, general = 0, messages = 0, renders = 0;
+    fh::UpdateManager::Executor() = [&](const fh::LogicMessageEvent&) { ++messages; };
+    auto& rm = engine().CreateObject("Render").Add<fh::RenderManager>();
+    rm.player = [&](const fh::RenderMessageEvent&) { ++renders; };
+    loop->AddUpdateToManager(MakeAction([&](float) { ++level; return false; }));
+    loop->AddNormalUpdateToManager(MakeAction([&](float) { ++general; return false; }));
+
+    loop->PauseGame();
+    loop->PauseGame();
+    loop->AddMessageToLogicUpdate({fh::LogicMessageType::SwitchElement, {}});
+    rm.AddMessageToRenderList({fh::RenderMessageType::StopTip, {}});
+    Step(3);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(messages, 0);
+    EXPECT_EQ(renders, 0);
+    EXPECT_EQ(general, 3);
+    EXPECT_EQ(loop->UpdateList.size(), 1u);
+    EXPECT_EQ(loop->logicMessageList.size(), 1u);
+    EXPECT_EQ(rm.pendingList.size(), 1u);
+
+    loop->PlayGame();
+    Step();
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(general, 4);
+}
+
+TEST_F(UpdateManagerTest, LogicMessagesRunInTheNextFrameInQueueOrder) {
+    std::vector<int> ran;
+    fh::UpdateManager::Executor() = [&](const fh::LogicMessageEvent& e) {
+        ran.push_back(static_cast<int>(e.type));
+        // Queued during the step: next frame.
+        if (e.type == fh::LogicMessageType::RemoveElementList)
+            loop->AddMessageToLogicUpdate({fh::LogicMessageType::ShowAllMap, {}});
+    };
+    loop->AddMessageToLogicUpdate({fh::LogicMessageType::RemoveElementList, {}});
+    loop->AddMessageToLogicUpdate({fh::LogicMessageType::SwitchElement, {}});
+    loop->AddMessageToLogicUpdate({static_cast<fh::LogicMessageType>(99), {}});  // not a kind: skipped
+    EXPECT_TRUE(ran.empty());
+    Step();
+    EXPECT_EQ(ran, (std::vector<int>{4, 1}));
+    Step();
+    EXPECT_EQ(ran, (std::vector<int>{4, 1, 11}));
+}
+
+TEST_F(UpdateManagerTest, JobThatPausesTheLevelDoesNotStopThisFramesLogicStep) {
+    int messages = 0;
+    fh::UpdateManager::Executor() = [&](const fh::LogicMessageEvent&) { ++messages; };
+    loop->AddMessageToLogicUpdate({fh::LogicMessageType::SwitchElement, {}});
+    loop->AddUpdateToManager(MakeAction([&](float) { loop->PauseGame(); return true; }));
+    Step();
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(loop->isPause);
+}
+
+TEST_F(UpdateManagerTest, ClearLoopDataEmptiesTheLevelHalfOnly) {
+    loop->AddUpdateToManager(MakeAction([](float) { return false; }));
+    loop->AddNormalUpdateToManager(MakeAction([](float) { return false; }));
+    auto& rm = engine().CreateObject("Render").Add<fh::RenderManager>();
+    rm.AddMessageToRenderList({fh::RenderMessageType::StopTip, {}});
+    loop->ClearLoopData();
+    EXPECT_TRUE(loop->UpdateList.empty());
+    EXPECT_TRUE(rm.pendingList.empty());
+    EXPECT_EQ(loop->NormalUpdateList.size(), 1u);
+}
+
+TEST_F(UpdateManagerTest, DebugKeyTogglesOnlyInDeveloperRuns) {
+    // Release run: the key does nothing.
+    engine().input().PressKey(host::Key::O);
+    Step();
+    EXPECT_FALSE(loop->isP);
+    fh::TestConfig::active = true;
+    engine().input().PressKey(host::Key::O);
+    Step();  // first press plays
+    EXPECT_TRUE(loop->isP);
+    EXPECT_FALSE(loop->isPause);
+    engine().input().PressKey(host::Key::O);
+    Step();  // second press pauses
+    EXPECT_TRUE(loop->isPause);
+}
+
+TEST_F(UpdateManagerTest, FrameLoopRunsBeforeOtherBehavioursCreatedEarlier) {
+    engine().Destroy(*loopObject);
+    Step();
+    std::vector<std::string> order;
+    struct Early : host::Behaviour {
+        std::vector<std::string>* order;
+        explicit Early(std::vector<std::string>* o) : order(o) {}
+        void OnFrame() override { order->push_back("behaviour"); }
+    };
+    engine().CreateObject("Early").Add<Early>(&order);
+    auto& lp = engine().CreateObject("Loop").Add<fh::UpdateManager>();
+    lp.AddNormalUpdateToManager(MakeAction([&](float) { order.push_back("loop"); return false; }));
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"loop", "behaviour"}));
+}
+
+}  // namespace
