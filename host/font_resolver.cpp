@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 #include "host/resources.h"
@@ -117,6 +118,16 @@ std::vector<std::string> FontFallbackChain(const std::string& contentFont, const
     add(NamesBold(contentFont) ? kLatinBoldFontPath : kLatinFontPath);
     add(kLatinFontPath);
     add(kCjkFontPath);
+    // The CJK font above has no Hangul; these cover it when installed.
+    static const std::vector<std::string> extras = [] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const char* p : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                              "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"})
+            if (std::filesystem::is_regular_file(p, ec)) found.emplace_back(p);
+        return found;
+    }();
+    for (const auto& p : extras) add(p);
     return chain;
 }
 

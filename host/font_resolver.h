@@ -24,7 +24,8 @@ bool NeedsCjkFont(std::string_view utf8);
 // system font for the text's script (bold when the name says "Bold").
 std::string ResolveFontPath(const std::string& contentFont, const std::string& utf8Text);
 // The fonts to try in order for each glyph of the text: the resolved font first, then the system
-// fonts of the other scripts (the CJK font has no Latin letters or digits, DejaVu has no Han).
+// fonts of the other scripts (the CJK font has no Latin letters or digits, DejaVu has no Han), then
+// a Korean-capable font when one is installed (Droid Sans Fallback has no Hangul).
 std::vector<std::string> FontFallbackChain(const std::string& contentFont, const std::string& utf8Text);
 
 }  // namespace host

@@ -260,7 +260,11 @@ bool SdlBackend::Init(const std::string& title, bool offscreen) {
         if (!renderer_)
             std::cerr << "window: no accelerated renderer (" << SDL_GetError() << "); drawing in software\n";
     }
+    // Offscreen, SDL would put the software frame in a GL texture (loading a whole GL stack);
+    // a plain memory framebuffer is all a screenshot needs.
+    if (offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (offscreen) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // decided once per video start
     if (!renderer_) {
         std::cerr << "window: cannot create a renderer: " << SDL_GetError() << "\n";
         return false;
@@ -411,7 +415,9 @@ void SdlBackend::DrawFrame(const DrawList& list) {
 }
 
 void SdlBackend::Draw(const DrawCommand& cmd) {
-    if (!Finite(cmd.rect) || !std::isfinite(cmd.rotationDeg) || cmd.rect.w <= 0 || cmd.rect.h <= 0) return;
+    if (!Finite(cmd.rect) || !std::isfinite(cmd.rotationDeg)) return;
+    // Text may sit on a zero-size rect (centred on a point); shapes need an area.
+    if (cmd.kind != DrawKind::Text && (cmd.rect.w <= 0 || cmd.rect.h <= 0)) return;
     if (cmd.clip) {
         if (!Finite(cmd.clipRect)) return;
         float x0 = std::floor(cmd.clipRect.x), x1 = std::ceil(cmd.clipRect.x + cmd.clipRect.w);
@@ -531,8 +537,12 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
     SDL_Color edge{static_cast<Uint8>(fill.r * 55 / 100), static_cast<Uint8>(fill.g * 55 / 100),
                    static_cast<Uint8>(fill.b * 55 / 100), fill.a};
     float hw = cmd.rect.w / 2, hh = cmd.rect.h / 2;
-    bool outlined = std::min(hw, hh) > kOutlineWidth * 2;
-    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? kOutlineWidth : 0), cmd.rect,
+    // At least two output pixels, or a shrunken window loses rows of the outline.
+    float scale = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scale, &scaleY);
+    float outline = scale > 0 && scale < 1 ? kOutlineWidth / scale : kOutlineWidth;
+    bool outlined = std::min(hw, hh) > outline * 2;
+    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? outline : 0), cmd.rect,
                              cmd.rotationDeg);
     FillConvex(inner, fill);
     if (outlined)
@@ -540,16 +550,23 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
 
     std::string label = cmd.label.empty() ? ShortLabel(cmd.picture) : cmd.label;
     std::size_t chars = std::max<std::size_t>(DecodeUtf8(label).size(), 1);
-    // Big enough to read, small enough to fit: a bold glyph is about 0.7 em wide.
-    float size = std::min(cmd.rect.h * 0.36f, cmd.rect.w * 0.85f / (static_cast<float>(chars) * 0.7f));
+    // Big enough to read, small enough to stay inside the shape: a bold glyph is about 0.7 em wide.
+    float room = cmd.shape == PlaceholderShape::Diamond ? 0.5f : cmd.shape == PlaceholderShape::Circle ? 0.72f : 0.85f;
+    float size = std::min(cmd.rect.h * (cmd.shape == PlaceholderShape::Diamond ? 0.28f : 0.36f),
+                          cmd.rect.w * room / (static_cast<float>(chars) * 0.7f));
     if (size < 6) return;
     static const std::string kLabelFont = "Bold";
     float a = cmd.color.a;
+    // White with a dark shadow; on a light fill (a white-tinted sprite) white would vanish, so dark.
+    float luma = 0.299f * cmd.color.r + 0.587f * cmd.color.g + 0.114f * cmd.color.b;
+    bool light = luma > 0.75f;
+    Color ink = light ? Color{0.12f, 0.12f, 0.14f, a} : Color{1, 1, 1, a};
+    Color shade = light ? Color{1, 1, 1, 0.5f * a} : Color{0, 0, 0, 0.6f * a};
     Rect shadow = cmd.rect;
-    shadow.x += 2;
-    shadow.y -= 2;
-    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, shadow, cmd.rotationDeg, {0, 0, 0, 0.6f * a}});
-    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, cmd.rotationDeg, {1, 1, 1, a}});
+    shadow.x += light ? 1.5f : 2;
+    shadow.y -= light ? 1.5f : 2;
+    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, shadow, cmd.rotationDeg, shade});
+    DrawText({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, cmd.rotationDeg, ink});
 }
 
 // ---- text ----
@@ -668,7 +685,7 @@ SDL_Surface* SdlBackend::LayoutText(const std::string& text, const std::string& 
                     continue;  // spaces at a wrapped line's start are dropped
                 }
                 if (content && lineW + spaceW + p.w > wrapPx) {
-                    lines.push_back({lineB, lineE, lineW});
+                    lines.push_back({lineB, lineE, width(lineB, lineE)});
                     lineB = p.b;
                     lineW = 0;
                     spaceW = 0;

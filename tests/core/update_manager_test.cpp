@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "core/loop/ExtendMethod.h"
+#include "host/object_tweens.h"
+#include "host/tween.h"
 #include "level/RenderManager.h"
 
 namespace {
@@ -179,6 +182,54 @@ TEST_F(UpdateManagerTest, FrameLoopRunsBeforeOtherBehavioursCreatedEarlier) {
     lp.AddNormalUpdateToManager(MakeAction([&](float) { order.push_back("loop"); return false; }));
     Step();
     EXPECT_EQ(order, (std::vector<std::string>{"loop", "behaviour"}));
+}
+
+TEST_F(UpdateManagerTest, TweenRegisteredWhilePausedWaitsForPlayGame) {
+    auto& piece = engine().CreateObject("Piece");
+    loop->PauseGame();
+    auto t = fh::ExtendMethod::DOGameTweenLocalMove(piece, {1, 0, 0}, 0.25f);
+    EXPECT_EQ(loop->logicTween.size(), 1u);
+    EXPECT_TRUE(t->IsPaused());
+    Step(20);
+    EXPECT_FLOAT_EQ(piece.localPosition().x, 0.0f);
+    loop->PlayGame();
+    Step(16);
+    EXPECT_FLOAT_EQ(piece.localPosition().x, 1.0f);
+    EXPECT_TRUE(t->IsComplete());
+    // Registering twice keeps one entry; finished tweens are pruned.
+    loop->AddTweenToList(t);
+    Step();
+    EXPECT_TRUE(loop->logicTween.empty());
+}
+
+TEST_F(UpdateManagerTest, PauseReachesRegisteredTweensButNotOthers) {
+    auto& a = engine().CreateObject("A");
+    auto& b = engine().CreateObject("B");
+    auto level = fh::ExtendMethod::DOGameTweenLocalMove(a, {1, 0, 0}, 0.5f);
+    auto free = host::TweenLocalMove(b, {1, 0, 0}, 0.5f);
+    (void)free;
+    Step(4);
+    loop->PauseGame();
+    float aAt = a.localPosition().x;
+    Step(8);
+    EXPECT_FLOAT_EQ(a.localPosition().x, aAt);
+    EXPECT_GT(b.localPosition().x, aAt);
+    auto seq = loop->GetSequence();
+    EXPECT_TRUE(seq->IsPaused());
+    EXPECT_EQ(loop->logicSequence.size(), 1u);
+}
+
+TEST_F(UpdateManagerTest, ClearLoopDataKillsEveryTweenWithoutCompleting) {
+    auto& a = engine().CreateObject("A");
+    int completed = 0;
+    host::TweenLocalMove(a, {1, 0, 0}, 0.5f)->WhenCompleted([&] { ++completed; });
+    fh::ExtendMethod::DOGameTweenScale(a, {2, 2, 2}, 0.5f);
+    Step(2);
+    loop->ClearLoopData();
+    Step(40);
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(loop->logicTween.empty());
+    EXPECT_LT(a.localPosition().x, 1.0f);
 }
 
 }  // namespace

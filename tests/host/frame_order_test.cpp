@@ -19,6 +19,9 @@ struct Probe : host::Behaviour {
         g_order.push_back("frame");
         sawPointer = host::Engine::Get().input().pointer.wentDown;
     }
+};
+
+struct Doomed : host::Behaviour {
     void OnDestroy() override { g_order.push_back("destroy"); }
 };
 
@@ -39,7 +42,9 @@ TEST_F(FrameOrderTest, OneFrameRunsItsPhasesInTheFixedOrder) {
     auto t = host::TweenValue(p, [&] { return value; }, [&](float v) { value = v; }, 1, 0.001f);
     t->WhenCompleted([] { g_order.push_back("tween"); });
     engine().input().PointerDown({10, 10});
-    engine().Destroy(o);
+    auto& doomed = engine().CreateObject("Doomed");
+    doomed.Add<Doomed>();
+    engine().Destroy(doomed);
     Step();
     EXPECT_EQ(g_order, (std::vector<std::string>{"start", "fixed", "frame", "routine", "tween", "destroy"}));
     EXPECT_TRUE(p.sawPointer);

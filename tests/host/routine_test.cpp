@@ -70,6 +70,10 @@ struct SecondsCase {
     int expectedFrames;
 };
 
+void PrintTo(const SecondsCase& c, std::ostream* os) {
+    *os << c.seconds << (c.real ? " s real" : " s scaled") << " at scale " << c.timeScale;
+}
+
 class RoutineSecondsTest : public RoutineTest, public ::testing::WithParamInterface<SecondsCase> {};
 
 TEST_P(RoutineSecondsTest, ResumesInTheFirstFrameAtWhichTheTimeHasPassed) {
@@ -94,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Waits, RoutineSecondsTest,
                                            SecondsCase{0.25, 1, false, 16},   // 16 frames of 1/64 s
                                            SecondsCase{0.25, 0.5f, false, 32},  // scaled time runs at half speed
                                            SecondsCase{0.25, 0.5f, true, 16},   // real time does not
-                                           SecondsCase{0.26, 1, false, 17}));
+                                           SecondsCase{0.26, 1, false, 17}),
+                         [](const auto& info) {
+                             const SecondsCase& c = info.param;
+                             return std::string(c.real ? "real" : "scaled") + "_" + std::to_string(int(c.seconds * 100)) +
+                                    "cs_scale" + std::to_string(int(c.timeScale * 100));
+                         });
 
 TEST_F(RoutineTest, UntilResumesOnceThePredicateHolds) {
     bool flag = false, done = false;
