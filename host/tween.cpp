@@ -175,7 +175,7 @@ protected:
         // up to `randomness` degrees about a random axis across it.
         float z = 2.0f * Draw() - 1.0f, phi = float(2.0 * kPi) * Draw();
         float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-        Vec3 dir{r * std::cos(phi), r * std::sin(phi), z};
+        Vec3 dir = Flat(Vec3{r * std::cos(phi), r * std::sin(phi), z}, FirstAxis());
         for (int i = 0; i < swings; ++i) {
             if (i > 0) {
                 Vec3 w = -dir;
@@ -183,7 +183,7 @@ protected:
                 Vec3 e1 = Normalized(Cross(w, helper)), e2 = Cross(w, e1);
                 float tilt = randomness_ * float(kDegToRad) * Draw(), around = float(2.0 * kPi) * Draw();
                 Vec3 across = e1 * std::cos(around) + e2 * std::sin(around);
-                dir = Normalized(w * std::cos(tilt) + across * std::sin(tilt));
+                dir = Flat(w * std::cos(tilt) + across * std::sin(tilt), w);
             }
             float fade = fadeOut_ ? float(swings - i) / float(swings) : 1.0f;
             points_.push_back(start_ + dir.Scaled(strength_) * fade);
@@ -201,6 +201,18 @@ protected:
     }
 
 private:
+    // Directions stay on the axes that shake: a flat (x, y) shake should not spend its swings on z.
+    Vec3 Flat(Vec3 d, Vec3 fallback) const {
+        if (strength_.x == 0) d.x = 0;
+        if (strength_.y == 0) d.y = 0;
+        if (strength_.z == 0) d.z = 0;
+        return d.Length() > 1e-4f ? Normalized(d) : fallback;
+    }
+    Vec3 FirstAxis() const {
+        if (strength_.x != 0) return {1, 0, 0};
+        if (strength_.y != 0) return {0, 1, 0};
+        return {0, 0, 1};
+    }
     float Draw() {
         if (!random_) return 0.5f;
         float v = random_();
@@ -370,7 +382,7 @@ void Tween::MoveTo(double target) {
         if (loops >= 0 && completedLoops_ >= loops) {
             complete_ = true;
             if (Call(onUpdate_, e) || Call(onLoop_, e) || Call(onComplete_, e)) return;
-            if (!keep_) End();
+            if (!keep_ && !nested_) End();  // children end with their sequence, which may loop them
             return;
         }
         if (Call(onLoop_, e)) return;
