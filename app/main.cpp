@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/app/CommandLine.h"
+#include "core/app/InitGame.h"
 #include "core/debug/DebugUtils.h"
+#include "host/audio.h"
 #include "host/engine.h"
 #include "host/platform.h"
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     int frames = cl->frames;
     if (cl->screenshot && frames == 0) frames = 60;
 
+    host::Audio::EnableDevice(!cl->headless);
     auto& engine = host::Engine::Start(std::move(options));
     engine.SetExceptionSink([](const std::string& what, const std::string& where) {
         fh::DebugUtils::PlatformLog(fh::LogType::Exception, what, where);
@@ -53,10 +56,11 @@ int main(int argc, char** argv) {
         engine.RunFrame();
         ++ran;
     }
-    int status = 0;
+    int status = fh::InitGame::startupFailed ? 1 : 0;
     if (cl->screenshot && !engine.backend().SaveScreenshot(*cl->screenshot)) status = 1;
     // Closing the window is an application pause (which saves), then the game quits.
-    engine.SendAppPause(true);
+    if (!fh::InitGame::startupFailed) engine.SendAppPause(true);
     host::Engine::Stop();
+    host::Audio::Shutdown();
     return status;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/audio.h"
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -584,6 +585,8 @@ void Engine::RunFrame() {
     ResumeRoutines(false);
     // 6. tweens
     tweens_->Advance(clock_.deltaTime, clock_.unscaledDeltaTime);
+    // Sounds keep their own time, unscaled.
+    Audio::Get().Advance(clock_.unscaledDeltaTime);
     // 7. drawing
     Draw();
     // 8. structural changes, deletion last

@@ -4,14 +4,8 @@
 
 namespace fh {
 
-RenderManager* RenderManager::Instance = nullptr;
 HOST_REGISTER_BEHAVIOUR(RenderManager);
 
-void RenderManager::OnWake() { Instance = this; }
-
-void RenderManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
 
 void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { pendingList.push_back(std::move(e)); }
 

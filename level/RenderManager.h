@@ -3,17 +3,13 @@
 #include <functional>
 #include <vector>
 
-#include "host/object.h"
+#include "core/scene/SceneSingleton.h"
 #include "level/RenderMessageEvent.h"
 
 namespace fh {
 
-class RenderManager : public host::Behaviour {
+class RenderManager : public SceneSingleton<RenderManager> {
 public:
-    static RenderManager* Instance;
-
-    void OnWake() override;
-    void OnDestroy() override;
 
     void AddMessageToRenderList(RenderMessageEvent e);
     // Called by the frame loop, first in the frame, while rendering of the level is on.

@@ -7,7 +7,7 @@
 namespace fh {
 
 static host::TweenPtr Reg(host::TweenPtr t) {
-    if (UpdateManager::Instance) UpdateManager::Instance->AddTweenToList(t);
+    if (UpdateManager::Instance()) UpdateManager::Instance()->AddTweenToList(t);
     return t;
 }
 
@@ -34,7 +34,7 @@ host::SequencePtr ExtendMethod::DOGameLocalJump(host::Object& t, host::Vec3 end,
     auto seq = host::MakeSequence();
     seq->Append(jump);
     host::Run(seq, t.aliveToken());
-    if (UpdateManager::Instance) UpdateManager::Instance->AddSequenceToList(seq);
+    if (UpdateManager::Instance()) UpdateManager::Instance()->AddSequenceToList(seq);
     return seq;
 }
 

@@ -11,7 +11,6 @@
 
 namespace fh {
 
-UpdateManager* UpdateManager::Instance = nullptr;
 HOST_REGISTER_BEHAVIOUR(UpdateManager);
 
 UpdateManager::LogicExecutor& UpdateManager::Executor() {
@@ -20,13 +19,9 @@ UpdateManager::LogicExecutor& UpdateManager::Executor() {
 }
 
 void UpdateManager::OnWake() {
-    Instance = this;
+    SceneSingleton::OnWake();
     SetRunsFirst(true);
     woke = true;
-}
-
-void UpdateManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void UpdateManager::AddUpdateToManager(UpdatePtr job) { UpdateList.push_back(std::move(job)); }
@@ -120,7 +115,7 @@ void UpdateManager::OnFrame() {
         isP = !isP;
     }
     // 2. the board's render queue
-    if (isCanRenderUpdateInGameScene && RenderManager::Instance) RenderManager::Instance->RenderUpdate();
+    if (isCanRenderUpdateInGameScene && RenderManager::Instance()) RenderManager::Instance()->RenderUpdate();
     // 3. the level half; the flag is read once here, so a job that pauses does not stop this frame's step
     if (_isCanUpdateInGameScene) {
         RunList(UpdateList, logicUpdateList, false, dt);
@@ -136,14 +131,14 @@ void UpdateManager::AddTweenToList(host::TweenPtr tween) {
     if (!tween) return;
     if (std::find(logicTween.begin(), logicTween.end(), tween) != logicTween.end()) return;
     logicTween.push_back(tween);
-    if (Instance && Instance->isPause) tween->Pause();
+    if (Instance() && Instance()->isPause) tween->Pause();
 }
 
 void UpdateManager::AddSequenceToList(host::SequencePtr sequence) {
     if (!sequence) return;
     if (std::find(logicSequence.begin(), logicSequence.end(), sequence) != logicSequence.end()) return;
     logicSequence.push_back(sequence);
-    if (Instance && Instance->isPause) sequence->Pause();
+    if (Instance() && Instance()->isPause) sequence->Pause();
 }
 
 host::SequencePtr UpdateManager::GetSequence() {
@@ -180,7 +175,7 @@ void UpdateManager::ClearLogicUpdata() {
 }
 
 void UpdateManager::ClearRenderUpdate() {
-    if (RenderManager::Instance) RenderManager::Instance->ClearData();
+    if (RenderManager::Instance()) RenderManager::Instance()->ClearData();
 }
 
 void UpdateManager::ClearLoopData() {

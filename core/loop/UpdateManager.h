@@ -6,18 +6,15 @@
 #include <vector>
 
 #include "core/loop/IUpdate.h"
-#include "host/object.h"
+#include "core/scene/SceneSingleton.h"
 #include "host/tween.h"
 #include "match3/LogicMessageEvent.h"
 
 namespace fh {
 
-class UpdateManager final : public host::Behaviour {
+class UpdateManager final : public SceneSingleton<UpdateManager> {
 public:
-    static UpdateManager* Instance;
-
     void OnWake() override;
-    void OnDestroy() override;
     void OnFrame() override;
 
     void AddUpdateToManager(UpdatePtr job);        // the level list

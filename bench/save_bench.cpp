@@ -1,0 +1,116 @@
+// The cost of one save and one load of a well-filled record: serialize, encipher and replace the file
+// atomically (with its backup and the flushes to disk), and the reverse.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/save/FileIOHelper.h"
+#include "core/save/SaveFormat.h"
+
+namespace {
+
+const std::string kKey = "Fernhallow-bench-key-012345678";
+
+fh::UserData FullRecord() {
+    fh::UserData d;
+    fh::NewGameFacts facts;
+    facts.versionText = "1.0.12";
+    facts.versionInt = 1012;
+    fh::ApplyNewGameValues(d, facts);
+    d.facebookId = "1234567890";
+    d.castleName = "Fernhallow";
+    d.catName = "Whiskers";
+    d.finishTaskString = "1;2;3;4;5;6;7;8;9;10;11;12";
+    d.currDoTaskString = "13,2;14,1";
+    for (int room = 1; room <= 12; ++room) {
+        for (int item = 1; item <= 10; ++item) d.unlockItemInfo.push_back(fh::ItemUnlockInfo{room, item, item % 3});
+        d.UnlockRoomIDList.push_back(room);
+    }
+    for (int i = 0; i < 40; ++i) d.sentGiftFriendIds.push_back("friend-" + std::to_string(i));
+    for (int i = 0; i < 7; ++i) d.DailyBonuseArray.push_back(static_cast<fh::DropType>(1 + i % 6));
+    d.UnlockRoleIDList = {1, 2, 3, 4, 5};
+    d.productData = fh::ShopConfigData{3, 1, 1, "ShopDlg_Pack3", 5000, "icon-pack3", "1,2;5,3", "9.99", 0};
+    return d;
+}
+
+struct Folder {
+    Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fh_save_bench_XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+void BM_SaveFullRecord(benchmark::State& state) {
+    Folder folder;
+    auto& helper = fh::FileIOHelper::Instance();
+    if (!helper.InitDesEnc(kKey).ok()) {
+        state.SkipWithError("key refused");
+        return;
+    }
+    const fh::UserData record = FullRecord();
+    const std::string path = folder.path + "/GameData.dat";
+    for (auto _ : state) {
+        if (!helper.SaveFile(path, record).ok()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_SaveFullRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFullRecord(benchmark::State& state) {
+    Folder folder;
+    auto& helper = fh::FileIOHelper::Instance();
+    const std::string path = folder.path + "/GameData.dat";
+    if (!helper.InitDesEnc(kKey).ok() || !helper.SaveFile(path, FullRecord()).ok()) {
+        state.SkipWithError("setup failed");
+        return;
+    }
+    for (auto _ : state) {
+        fh::ReadFileResult r = helper.ReadFile(path);
+        if (!r.ok()) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ReadFullRecord)->Unit(benchmark::kMicrosecond);
+
+// The same two without the disk: where the time goes when the flushes are cheap.
+void BM_SerializeAndEncipher(benchmark::State& state) {
+    const fh::UserData record = FullRecord();
+    const fh::DesEncryption des(kKey);
+    for (auto _ : state) {
+        fh::CipherResult c = des.Encrypt(fh::SerializeUserData(record));
+        benchmark::DoNotOptimize(c);
+    }
+}
+BENCHMARK(BM_SerializeAndEncipher)->Unit(benchmark::kMicrosecond);
+
+void BM_DecipherAndDeserialize(benchmark::State& state) {
+    const fh::DesEncryption des(kKey);
+    const fh::CipherResult cipher = des.Encrypt(fh::SerializeUserData(FullRecord()));
+    for (auto _ : state) {
+        fh::CipherResult plain = des.Decrypt(cipher.bytes);
+        fh::UserData out;
+        if (!fh::DeserializeUserData(plain.bytes, out).ok()) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_DecipherAndDeserialize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
