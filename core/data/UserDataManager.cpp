@@ -244,8 +244,9 @@ void UserDataManager::UpdateAskLifeData() {
 
 void UserDataManager::NewAddUserData() {
     auto& d = *_userData;
-    if (d.roleSaveRotation.empty()) d.roleSaveRotation.assign(5, RotationInfo{});
-    if (d.roleSavePosition.empty()) d.roleSavePosition.assign(5, PositionInfo{});
+    // One slot per character; a short list (older or damaged record) is padded, never indexed past.
+    if (d.roleSaveRotation.size() < 5) d.roleSaveRotation.resize(5, RotationInfo{});
+    if (d.roleSavePosition.size() < 5) d.roleSavePosition.resize(5, PositionInfo{});
     if (d.LastFinishTaskStage == 0) d.LastFinishTaskStage = 1;
     if (d.DayPassLevelSend.empty()) d.DayPassLevelSend.assign(9, false);
     if (d.FirstDownloadTime == 0) d.FirstDownloadTime = -1;  // players from before the field: no day-pass reports

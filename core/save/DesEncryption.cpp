@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <exception>
 #include <memory>
 
 namespace fh {
@@ -76,9 +77,6 @@ std::string OpenSslError(const char* what) {
     return out;
 }
 
-struct CipherFree {
-    void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
-};
 struct ContextFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -100,17 +98,33 @@ std::string DesEncryption::WhyRefused(const std::array<std::uint8_t, KeyLength>&
 }
 
 DesEncryption::DesEncryption(std::string_view key) : key_(MakeKey(key)), iv_(MakeIV(key)) {
-    if (std::string why = WhyRefused(key_); !why.empty()) error_ = "refused key: " + why + " (it would be single DES)";
+    if (std::string why = WhyRefused(key_); !why.empty()) {
+        error_ = "refused key: " + why + " (it would be single DES)";
+        return;
+    }
+    algorithm_ = EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr);
+    if (!algorithm_) error_ = OpenSslError("the DES-EDE3-CBC cipher is not available");
 }
 
 DesEncryption::~DesEncryption() {
+    EVP_CIPHER_free(algorithm_);
     OPENSSL_cleanse(key_.data(), key_.size());
     OPENSSL_cleanse(iv_.data(), iv_.size());
 }
 
-CipherResult DesEncryption::Encrypt(std::span<const std::uint8_t> data) const { return Run(data, true); }
+CipherResult DesEncryption::Encrypt(std::span<const std::uint8_t> data) const { return Guarded(data, true); }
 
-CipherResult DesEncryption::Decrypt(std::span<const std::uint8_t> data) const { return Run(data, false); }
+CipherResult DesEncryption::Decrypt(std::span<const std::uint8_t> data) const { return Guarded(data, false); }
+
+CipherResult DesEncryption::Guarded(std::span<const std::uint8_t> data, bool encrypt) const {
+    try {
+        return Run(data, encrypt);
+    } catch (const std::exception& e) {
+        CipherResult result;
+        result.error = std::string(encrypt ? "enciphering" : "deciphering") + " failed: " + e.what();
+        return result;
+    }
+}
 
 CipherResult DesEncryption::Run(std::span<const std::uint8_t> data, bool encrypt) const {
     CipherResult result;
@@ -119,20 +133,16 @@ CipherResult DesEncryption::Run(std::span<const std::uint8_t> data, bool encrypt
         return result;
     }
     if (!encrypt && (data.empty() || data.size() % 8 != 0)) {
-        result.error = "cipher text of " + std::to_string(data.size()) + " bytes is not a whole number of 8-byte blocks";
+        result.error =
+            "cipher text of " + std::to_string(data.size()) + " bytes is not a whole number of 8-byte blocks";
         return result;
     }
     if (data.size() > static_cast<std::size_t>(INT32_MAX) - 16) {
         result.error = "too much data for one cipher call";
         return result;
     }
-    std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
-    if (!cipher) {
-        result.error = OpenSslError("the DES-EDE3-CBC cipher is not available");
-        return result;
-    }
     std::unique_ptr<EVP_CIPHER_CTX, ContextFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher.get(), key_.data(), iv_.data(), encrypt ? 1 : 0, nullptr) != 1) {
+    if (!ctx || EVP_CipherInit_ex2(ctx.get(), algorithm_, key_.data(), iv_.data(), encrypt ? 1 : 0, nullptr) != 1) {
         result.error = OpenSslError("setting up the cipher failed");
         return result;
     }

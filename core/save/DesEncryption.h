@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct evp_cipher_st;
+
 namespace fh {
 
 struct CipherResult {
@@ -45,8 +47,10 @@ public:
     CipherResult Decrypt(std::span<const std::uint8_t> data) const;
 
 private:
+    CipherResult Guarded(std::span<const std::uint8_t> data, bool encrypt) const;
     CipherResult Run(std::span<const std::uint8_t> data, bool encrypt) const;
 
+    evp_cipher_st* algorithm_ = nullptr;  // TripleDES-CBC; a fresh transform is made from it for every call
     std::array<std::uint8_t, KeyLength> key_{};
     std::array<std::uint8_t, IVLength> iv_{};
     std::string error_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -123,6 +124,9 @@ std::string KeepBackup(const std::string& filePath) {
         ::unlink(staged.c_str());
         return error;
     }
+    // When the backup already was this very file (a save stopped before its rename), the rename does
+    // nothing and leaves the staged name behind.
+    ::unlink(staged.c_str());
     return {};
 }
 
@@ -157,7 +161,6 @@ SaveStatus FileIOHelper::InitDesEnc(const std::string& key) {
     if (!cipher->IsUsable()) {
         desEncrypt.reset();
         cipherError_ = "no cipher: " + cipher->Error();
-        DebugUtils::ContentError("save key", cipher->Error());
         return SaveStatus::Fail(cipherError_);
     }
     desEncrypt = std::move(cipher);
@@ -204,7 +207,8 @@ SaveStatus FileIOHelper::Save(const std::string& filePath, const std::vector<std
         ::unlink(temp.c_str());
         return Fail(filePath, error + "; nothing was replaced");
     }
-    if (crashPoint == SaveCrashPoint::AfterTempFile) return SaveStatus::Fail("stopped after the temporary file (crash test)");
+    if (crashPoint == SaveCrashPoint::AfterTempFile)
+        return SaveStatus::Fail("stopped after the temporary file (crash test)");
 
     struct stat st {};
     if (::stat(filePath.c_str(), &st) == 0) {
@@ -261,7 +265,8 @@ SetAsideResult FileIOHelper::SetAsideUnreadable(const std::string& filePath, std
     for (int n = 0; n < 1000; ++n) {
         const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
         if (RenameNoReplace(filePath, candidate)) {
-            if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty()) DebugUtils::ContentError(filePath, error);
+            if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty())
+                DebugUtils::ContentError(filePath, error);
             result.newPath = candidate;
             return result;
         }

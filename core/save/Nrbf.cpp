@@ -1,6 +1,7 @@
 #include "core/save/Nrbf.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -11,63 +12,108 @@ namespace fh::nrbf {
 
 std::string RecordName(std::uint8_t recordType) {
     switch (static_cast<RecordType>(recordType)) {
-        case RecordType::SerializedStreamHeader: return "SerializationHeaderRecord";
-        case RecordType::ClassWithId: return "ClassWithId";
-        case RecordType::SystemClassWithMembers: return "SystemClassWithMembers";
-        case RecordType::ClassWithMembers: return "ClassWithMembers";
-        case RecordType::SystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-        case RecordType::ClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-        case RecordType::BinaryObjectString: return "BinaryObjectString";
-        case RecordType::BinaryArray: return "BinaryArray";
-        case RecordType::MemberPrimitiveTyped: return "MemberPrimitiveTyped";
-        case RecordType::MemberReference: return "MemberReference";
-        case RecordType::ObjectNull: return "ObjectNull";
-        case RecordType::MessageEnd: return "MessageEnd";
-        case RecordType::BinaryLibrary: return "BinaryLibrary";
-        case RecordType::ObjectNullMultiple256: return "ObjectNullMultiple256";
-        case RecordType::ObjectNullMultiple: return "ObjectNullMultiple";
-        case RecordType::ArraySinglePrimitive: return "ArraySinglePrimitive";
-        case RecordType::ArraySingleObject: return "ArraySingleObject";
-        case RecordType::ArraySingleString: return "ArraySingleString";
-        case RecordType::MethodCall: return "MethodCall";
-        case RecordType::MethodReturn: return "MethodReturn";
+        case RecordType::SerializedStreamHeader:
+            return "SerializationHeaderRecord";
+        case RecordType::ClassWithId:
+            return "ClassWithId";
+        case RecordType::SystemClassWithMembers:
+            return "SystemClassWithMembers";
+        case RecordType::ClassWithMembers:
+            return "ClassWithMembers";
+        case RecordType::SystemClassWithMembersAndTypes:
+            return "SystemClassWithMembersAndTypes";
+        case RecordType::ClassWithMembersAndTypes:
+            return "ClassWithMembersAndTypes";
+        case RecordType::BinaryObjectString:
+            return "BinaryObjectString";
+        case RecordType::BinaryArray:
+            return "BinaryArray";
+        case RecordType::MemberPrimitiveTyped:
+            return "MemberPrimitiveTyped";
+        case RecordType::MemberReference:
+            return "MemberReference";
+        case RecordType::ObjectNull:
+            return "ObjectNull";
+        case RecordType::MessageEnd:
+            return "MessageEnd";
+        case RecordType::BinaryLibrary:
+            return "BinaryLibrary";
+        case RecordType::ObjectNullMultiple256:
+            return "ObjectNullMultiple256";
+        case RecordType::ObjectNullMultiple:
+            return "ObjectNullMultiple";
+        case RecordType::ArraySinglePrimitive:
+            return "ArraySinglePrimitive";
+        case RecordType::ArraySingleObject:
+            return "ArraySingleObject";
+        case RecordType::ArraySingleString:
+            return "ArraySingleString";
+        case RecordType::MethodCall:
+            return "MethodCall";
+        case RecordType::MethodReturn:
+            return "MethodReturn";
     }
     return "unknown record type " + std::to_string(recordType);
 }
 
 std::string BinaryTypeName(BinaryType type) {
     switch (type) {
-        case BinaryType::Primitive: return "Primitive";
-        case BinaryType::String: return "String";
-        case BinaryType::Object: return "Object";
-        case BinaryType::SystemClass: return "SystemClass";
-        case BinaryType::Class: return "Class";
-        case BinaryType::ObjectArray: return "ObjectArray";
-        case BinaryType::StringArray: return "StringArray";
-        case BinaryType::PrimitiveArray: return "PrimitiveArray";
+        case BinaryType::Primitive:
+            return "Primitive";
+        case BinaryType::String:
+            return "String";
+        case BinaryType::Object:
+            return "Object";
+        case BinaryType::SystemClass:
+            return "SystemClass";
+        case BinaryType::Class:
+            return "Class";
+        case BinaryType::ObjectArray:
+            return "ObjectArray";
+        case BinaryType::StringArray:
+            return "StringArray";
+        case BinaryType::PrimitiveArray:
+            return "PrimitiveArray";
     }
     return "binary type " + std::to_string(static_cast<int>(type));
 }
 
 std::string PrimitiveName(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::Boolean: return "Boolean";
-        case PrimitiveType::Byte: return "Byte";
-        case PrimitiveType::Char: return "Char";
-        case PrimitiveType::Decimal: return "Decimal";
-        case PrimitiveType::Double: return "Double";
-        case PrimitiveType::Int16: return "Int16";
-        case PrimitiveType::Int32: return "Int32";
-        case PrimitiveType::Int64: return "Int64";
-        case PrimitiveType::SByte: return "SByte";
-        case PrimitiveType::Single: return "Single";
-        case PrimitiveType::TimeSpan: return "TimeSpan";
-        case PrimitiveType::DateTime: return "DateTime";
-        case PrimitiveType::UInt16: return "UInt16";
-        case PrimitiveType::UInt32: return "UInt32";
-        case PrimitiveType::UInt64: return "UInt64";
-        case PrimitiveType::Null: return "Null";
-        case PrimitiveType::String: return "String";
+        case PrimitiveType::Boolean:
+            return "Boolean";
+        case PrimitiveType::Byte:
+            return "Byte";
+        case PrimitiveType::Char:
+            return "Char";
+        case PrimitiveType::Decimal:
+            return "Decimal";
+        case PrimitiveType::Double:
+            return "Double";
+        case PrimitiveType::Int16:
+            return "Int16";
+        case PrimitiveType::Int32:
+            return "Int32";
+        case PrimitiveType::Int64:
+            return "Int64";
+        case PrimitiveType::SByte:
+            return "SByte";
+        case PrimitiveType::Single:
+            return "Single";
+        case PrimitiveType::TimeSpan:
+            return "TimeSpan";
+        case PrimitiveType::DateTime:
+            return "DateTime";
+        case PrimitiveType::UInt16:
+            return "UInt16";
+        case PrimitiveType::UInt32:
+            return "UInt32";
+        case PrimitiveType::UInt64:
+            return "UInt64";
+        case PrimitiveType::Null:
+            return "Null";
+        case PrimitiveType::String:
+            return "String";
     }
     return "primitive type " + std::to_string(static_cast<int>(type));
 }
@@ -76,18 +122,23 @@ std::size_t PrimitiveSize(PrimitiveType type) {
     switch (type) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        default: return 0;
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -106,7 +157,7 @@ std::string_view Graph::LibraryName(std::int32_t libraryId) const {
 
 namespace {
 
-constexpr int kMaxDepth = 32;                 // our records nest four deep; anything far beyond is hostile
+constexpr int kMaxDepth = 32;  // our records nest four deep; anything far beyond is hostile
 constexpr std::int64_t kMaxMembers = 1 << 16;
 constexpr std::int64_t kMaxArrayLength = 1 << 24;
 
@@ -217,7 +268,7 @@ private:
                     break;
                 case RecordType::MessageEnd:
                     if (Remaining() != 0) {
-                                    return Fail(std::to_string(Remaining()) + " bytes follow MessageEnd");
+                        return Fail(std::to_string(Remaining()) + " bytes follow MessageEnd");
                     }
                     return true;
                 case RecordType::ClassWithId:
@@ -237,7 +288,8 @@ private:
                 case RecordType::MethodCall:
                 case RecordType::MethodReturn:
                     return Fail(RecordName(type) + " records are not supported");
-                default: return Fail(RecordName(type) + " where an object record belongs");
+                default:
+                    return Fail(RecordName(type) + " where an object record belongs");
             }
         }
     }
@@ -270,7 +322,9 @@ private:
                 case RecordType::BinaryLibrary:
                     if (!Library()) return false;
                     continue;
-                case RecordType::ObjectNull: out = Value{}; return true;
+                case RecordType::ObjectNull:
+                    out = Value{};
+                    return true;
                 case RecordType::ObjectNullMultiple256:
                 case RecordType::ObjectNullMultiple: {
                     if (!nullRun) return Fail(RecordName(type) + " outside an array");
@@ -323,7 +377,8 @@ private:
                 case RecordType::MethodCall:
                 case RecordType::MethodReturn:
                     return Fail(RecordName(type) + " records are not supported");
-                default: return Fail(RecordName(type) + " where a value belongs");
+                default:
+                    return Fail(RecordName(type) + " where a value belongs");
             }
         }
     }
@@ -352,7 +407,8 @@ private:
                     if ((b & 0xC0) != 0x80) return Fail("a Char that is not UTF-8");
                     cp = (cp << 6) | (b & 0x3Fu);
                 }
-                if ((extra == 2 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) return Fail("a Char that is not UTF-8");
+                if ((extra == 2 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return Fail("a Char that is not UTF-8");
                 v.raw = cp;
                 return true;
             }
@@ -403,11 +459,13 @@ private:
                 t.primitiveType = static_cast<PrimitiveType>(prim);
                 return true;
             }
-            case BinaryType::SystemClass: return Lps(t.className, "a class name");
+            case BinaryType::SystemClass:
+                return Lps(t.className, "a class name");
             case BinaryType::Class:
                 return Lps(t.className, "a class name") && I32(t.libraryId, "a class type") &&
                        LibraryKnown(t.libraryId, owner + ": member type " + t.className);
-            default: return true;
+            default:
+                return true;
         }
     }
 
@@ -453,7 +511,8 @@ private:
                 return ClassObject(type, id, it->second);
             }
             case RecordType::SystemClassWithMembersAndTypes:
-            case RecordType::ClassWithMembersAndTypes: return ClassWithTypes(type, id);
+            case RecordType::ClassWithMembersAndTypes:
+                return ClassWithTypes(type, id);
             case RecordType::ArraySinglePrimitive: {
                 std::int32_t length = 0;
                 std::uint8_t prim = 0;
@@ -473,8 +532,7 @@ private:
                 const std::string name = RecordName(static_cast<std::uint8_t>(type));
                 if (!ObjectId(id, name) || !I32(length, name.c_str())) return false;
                 MemberType element;
-                element.binaryType =
-                    type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
+                element.binaryType = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
                 return ArrayBody(type, id, length, element);
             }
             case RecordType::BinaryArray: {
@@ -486,7 +544,8 @@ private:
                                 ": only single-dimension arrays from 0 are supported");
                 }
                 if (!I32(rank, "BinaryArray")) return false;
-                if (rank != 1) return Fail("BinaryArray (object " + std::to_string(id) + ") of rank " + std::to_string(rank));
+                if (rank != 1)
+                    return Fail("BinaryArray (object " + std::to_string(id) + ") of rank " + std::to_string(rank));
                 if (!I32(length, "BinaryArray")) return false;
                 std::uint8_t b = 0;
                 if (!U8(b, "BinaryArray")) return false;
@@ -498,7 +557,8 @@ private:
                 if (!AdditionalInfo(element, "BinaryArray (object " + std::to_string(id) + ")")) return false;
                 return ArrayBody(type, id, length, element);
             }
-            default: return Fail(RecordName(static_cast<std::uint8_t>(type)) + " where an object record belongs");
+            default:
+                return Fail(RecordName(static_cast<std::uint8_t>(type)) + " where an object record belongs");
         }
     }
 
@@ -740,13 +800,18 @@ std::int32_t Emitter::Library(std::string_view name) {
 void Emitter::TypeInfo(const MemberType& type) {
     switch (type.binaryType) {
         case BinaryType::Primitive:
-        case BinaryType::PrimitiveArray: Byte(static_cast<std::uint8_t>(type.primitiveType)); break;
-        case BinaryType::SystemClass: Lps(type.className); break;
+        case BinaryType::PrimitiveArray:
+            Byte(static_cast<std::uint8_t>(type.primitiveType));
+            break;
+        case BinaryType::SystemClass:
+            Lps(type.className);
+            break;
         case BinaryType::Class:
             Lps(type.className);
             Int32(type.libraryId);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,26 +78,36 @@ public:
 
     std::string Describe(const MemberType& t) const {
         switch (t.binaryType) {
-            case BinaryType::Primitive: return PrimitiveName(t.primitiveType);
-            case BinaryType::PrimitiveArray: return "an array of " + PrimitiveName(t.primitiveType);
-            case BinaryType::SystemClass: return "the core class '" + t.className + "'";
+            case BinaryType::Primitive:
+                return PrimitiveName(t.primitiveType);
+            case BinaryType::PrimitiveArray:
+                return "an array of " + PrimitiveName(t.primitiveType);
+            case BinaryType::SystemClass:
+                return "the core class '" + t.className + "'";
             case BinaryType::Class:
-                return "the class '" + t.className + "' of library '" + std::string(graph.LibraryName(t.libraryId)) + "'";
-            default: return BinaryTypeName(t.binaryType);
+                return "the class '" + t.className + "' of library '" + std::string(graph.LibraryName(t.libraryId)) +
+                       "'";
+            default:
+                return BinaryTypeName(t.binaryType);
         }
     }
 
     std::string Describe(const Value& v) const {
         switch (v.kind) {
-            case Value::Kind::Null: return "null";
-            case Value::Kind::Primitive: return "a primitive " + PrimitiveName(v.type);
+            case Value::Kind::Null:
+                return "null";
+            case Value::Kind::Primitive:
+                return "a primitive " + PrimitiveName(v.type);
             case Value::Kind::Reference: {
                 const Object* o = graph.Find(v.ref);
                 if (!o) return "a reference to a missing object";
                 switch (o->kind) {
-                    case Object::Kind::String: return "a string";
-                    case Object::Kind::Array: return "an array of " + Describe(o->elementType);
-                    case Object::Kind::Class: return "an object of class '" + graph.Info(*o).name + "'";
+                    case Object::Kind::String:
+                        return "a string";
+                    case Object::Kind::Array:
+                        return "an array of " + Describe(o->elementType);
+                    case Object::Kind::Class:
+                        return "an object of class '" + graph.Info(*o).name + "'";
                 }
                 return "an object";
             }
@@ -175,7 +186,9 @@ template <>
 struct Codec<std::int32_t> : PrimitiveCodec<std::int32_t, PrimitiveType::Int32> {
     static constexpr std::string_view kSystemName = "System.Int32";
     static std::uint64_t ToRaw(std::int32_t v) { return static_cast<std::uint32_t>(v); }
-    static std::int32_t FromRaw(std::uint64_t raw) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(raw)); }
+    static std::int32_t FromRaw(std::uint64_t raw) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+    }
 };
 
 template <>
@@ -252,12 +265,12 @@ inline bool CheckClassType(Mapper& m, const MemberType& t, std::string_view name
 // --- enumerations: value types, nested in place ------------------------------------------------------------
 
 template <class E>
-    requires(Named<E> && std::is_enum_v<E>)
-struct Codec<E> {
+requires(Named<E>&& std::is_enum_v<E>) struct Codec<E> {
     static constexpr bool kPrimitive = false;
 
     static MemberType Type(Emitter& e) {
-        return {BinaryType::Class, PrimitiveType::Int32, std::string(SaveType<E>::Name), e.Library(SaveType<E>::Library)};
+        return {BinaryType::Class, PrimitiveType::Int32, std::string(SaveType<E>::Name),
+                e.Library(SaveType<E>::Library)};
     }
     static void Write(Emitter& e, const E& v) {
         static constexpr std::string_view names[] = {"value__"};
@@ -277,7 +290,8 @@ struct Codec<E> {
         if (i == static_cast<std::size_t>(-1)) return m.Fail("an enumeration record without value__");
         std::int32_t value = 0;
         m.Push("value__");
-        const bool ok = Codec<std::int32_t>::Check(m, info.memberTypes[i]) && Codec<std::int32_t>::Read(m, o->values[i], value);
+        const bool ok =
+            Codec<std::int32_t>::Check(m, info.memberTypes[i]) && Codec<std::int32_t>::Read(m, o->values[i], value);
         m.Pop();
         if (ok) out = static_cast<E>(value);
         return ok;
@@ -329,12 +343,12 @@ bool ReadRecord(Mapper& m, const Object& o, R& out) {
 }
 
 template <class R>
-    requires(Named<R> && std::is_class_v<R>)
-struct Codec<R> {
+requires(Named<R>&& std::is_class_v<R>) struct Codec<R> {
     static constexpr bool kPrimitive = false;
 
     static MemberType Type(Emitter& e) {
-        return {BinaryType::Class, PrimitiveType::Int32, std::string(SaveType<R>::Name), e.Library(SaveType<R>::Library)};
+        return {BinaryType::Class, PrimitiveType::Int32, std::string(SaveType<R>::Name),
+                e.Library(SaveType<R>::Library)};
     }
     static void Write(Emitter& e, const R& r) {
         const std::int32_t id = e.NewId();
@@ -394,7 +408,7 @@ template <class T>
 std::string QualifiedName() {
     if constexpr (requires { Codec<T>::kSystemName; }) {
         return std::string(Codec<T>::kSystemName) + ", " + std::string(kCoreLibrary);
-    // cppcheck-suppress identicalConditionAfterEarlyExit ; two different requirements
+        // cppcheck-suppress identicalConditionAfterEarlyExit ; two different requirements
     } else if constexpr (requires { typename Codec<T>::Element; }) {
         return QualifiedName<typename Codec<T>::Element>();
     } else {
@@ -499,7 +513,8 @@ struct Codec<std::array<T, N>> {
         const Object* o = m.ArrayObject(v);
         if (!o) return false;
         if (o->values.size() != N) {
-            return m.Fail("an array of " + std::to_string(o->values.size()) + " elements, expected " + std::to_string(N));
+            return m.Fail("an array of " + std::to_string(o->values.size()) + " elements, expected " +
+                          std::to_string(N));
         }
         std::size_t i = 0;
         return ReadArrayElements<T>(m, *o, N, [&](T&& element) { out[i++] = std::move(element); });
@@ -581,8 +596,8 @@ private:
         if (!array) return false;
         const auto count = static_cast<std::size_t>(size);
         if (count > array->values.size()) {
-            return m.Fail("_size " + std::to_string(size) + " is more than the " + std::to_string(array->values.size()) +
-                          " elements of the backing array");
+            return m.Fail("_size " + std::to_string(size) + " is more than the " +
+                          std::to_string(array->values.size()) + " elements of the backing array");
         }
         out.reserve(count);
         return ReadArrayElements<T>(m, *array, count, [&](T&& element) { out.push_back(std::move(element)); });
@@ -620,7 +635,8 @@ SaveStatus Decode(std::span<const std::uint8_t> bytes, R& out) {
         const std::string_view name = SaveType<R>::Name;
         if (root->kind != Object::Kind::Class || graph.Info(*root).name != name ||
             graph.LibraryName(graph.Info(*root).libraryId) != SaveType<R>::Library) {
-            const std::string found = root->kind == Object::Kind::Class ? "'" + graph.Info(*root).name + "'" : "not a class record";
+            const std::string found =
+                root->kind == Object::Kind::Class ? "'" + graph.Info(*root).name + "'" : "not a class record";
             return SaveStatus::Fail("the root object is " + found + ", expected '" + std::string(name) + "'");
         }
         Mapper m(graph, name);

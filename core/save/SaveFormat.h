@@ -13,8 +13,9 @@
 //   library of the platform types   "Quillfen.Platform, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null"
 //     SystemLanguage  "Quillfen.Platform.SystemLanguage"           (enumeration, member value__)
 //   lists: the core library's generic list (a system class, members _items, _size, _version), e.g.
-//     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]]"
-//     "System.Collections.Generic.List`1[[Quillfen.GameEngine.Common.ItemUnlockInfo, Quillfen.GameEngine, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null]]"
+//     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral,
+//     PublicKeyToken=b77a5c561934e089]]" "System.Collections.Generic.List`1[[Quillfen.GameEngine.Common.ItemUnlockInfo,
+//     Quillfen.GameEngine, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null]]"
 //   and likewise System.String, System.Boolean, DropType, PositionInfo and RotationInfo.
 //
 // Members are the records' fields under their own names in declaration order; see NrbfMapping.h for
@@ -30,8 +31,10 @@
 
 namespace fh {
 
-inline constexpr std::string_view kGameLibrary = "Quillfen.GameEngine, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
-inline constexpr std::string_view kPlatformLibrary = "Quillfen.Platform, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kGameLibrary =
+    "Quillfen.GameEngine, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kPlatformLibrary =
+    "Quillfen.Platform, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 // The plain text of the two save files.
 std::vector<std::uint8_t> SerializeUserData(const UserData& data);

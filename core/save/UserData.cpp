@@ -17,6 +17,44 @@ UserData UserData::Blank() { return UserData(BlankTag{}); }
 
 bool UserData::isNewData() const { return level == 1 && coin == 100 && scrollNum == 0; }
 
+std::int32_t* UserData::BoosterCount(DropType kind) {
+    switch (kind) {
+        case DropType::AreaBomb:
+            return &bombNumber;
+        case DropType::ColorBomb:
+            return &rainBowBallNumber;
+        case DropType::DoubleBee:
+            return &doubleBeesNumber;
+        case DropType::Spoon:
+            return &malletNumber;
+        case DropType::Hammer:
+            return &magicMalletNumber;
+        case DropType::Glove:
+            return &gloveNumber;
+        default:
+            return nullptr;
+    }
+}
+
+bool* UserData::UnlockFlag(DropType kind) {
+    switch (kind) {
+        case DropType::AreaBomb:
+            return &UnlockAreaBomb;
+        case DropType::ColorBomb:
+            return &UnlockColorBomb;
+        case DropType::DoubleBee:
+            return &UnlockDoubleBee;
+        case DropType::Spoon:
+            return &UnlockSpoon;
+        case DropType::Hammer:
+            return &UnlockHammar;
+        case DropType::Glove:
+            return &UnlockGlove;
+        default:
+            return nullptr;
+    }
+}
+
 void ApplyNewGameValues(UserData& d, const NewGameFacts& facts) {
     d.coin = facts.initialCoin;
     d.level = 1;
@@ -62,10 +100,13 @@ template <class T>
 concept Sequence = requires(const T& t) {
     t.size();
     t.begin();
-} && !std::is_same_v<T, std::string>;
+}
+&&!std::is_same_v<T, std::string>;
 
 template <class T>
-concept Visitable = requires(const T& t) { T::VisitFields([](std::string_view, const auto&) {}, t); };
+concept Visitable = requires(const T& t) {
+    T::VisitFields([](std::string_view, const auto&) {}, t);
+};
 
 template <class T>
 std::string Describe(const T& v) {
@@ -104,8 +145,9 @@ std::string Difference(const T& a, const T& b) {
         }
         std::size_t i = 0;
         for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib, ++i) {
-            if (!(*ia == *ib)) return "[" + std::to_string(i) + "]: " + Describe<std::decay_t<decltype(*ia)>>(*ia) +
-                                      " vs " + Describe<std::decay_t<decltype(*ib)>>(*ib);
+            if (!(*ia == *ib))
+                return "[" + std::to_string(i) + "]: " + Describe<std::decay_t<decltype(*ia)>>(*ia) + " vs " +
+                       Describe<std::decay_t<decltype(*ib)>>(*ib);
         }
         return {};
     } else {

@@ -2,6 +2,7 @@
 // The player's whole persistent state in one flat record, and its sub-records. Field names, their order
 // and their types are the save format (misspellings included); the serializer walks them with VisitFields.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,6 +92,12 @@ public:
     // A record fetched from the cloud that was never really played: level 1, 100 coins, no scrolls.
     bool isNewData() const;
 
+    // The count and the unlock flag of a booster kind (AreaBomb .. Glove); nullptr for any other kind.
+    std::int32_t* BoosterCount(DropType kind);
+    bool* UnlockFlag(DropType kind);
+
+    // The field initializers below are the blank values; the constructor sets the game's own.
+
     // Economy and progress.
     std::int32_t coin = 0;
     std::int32_t level = 0;
@@ -128,7 +135,8 @@ public:
     std::string currDoTaskString;
     std::int32_t plotFinishNum = 0;
 
-    // Lives, sale and piggy bank. Times are local seconds (whole seconds since 0001-01-01 of the local clock), -1 for none.
+    // Lives, sale and piggy bank. Times are local seconds (whole seconds since 0001-01-01 of the local clock), -1 for
+    // none.
     bool unlimitedLife = false;
     std::int64_t lifeRecoverTime = 0;
     std::int64_t unlimitedLifeTM = 0;
@@ -188,9 +196,11 @@ public:
     std::vector<std::optional<PositionInfo>> roleSavePosition;
     std::vector<std::optional<RotationInfo>> roleSaveRotation;
 
-    // Purchase counters since the last level report (slot k - 1 for purchase index k), version marks, booster unlock flags.
+    // Purchase counters since the last level report (slot k - 1 for purchase index k) and the version mark.
     std::array<std::int32_t, 12> boosterPurchaseData{};
     std::int32_t currentVersion = 0;
+
+    // Booster unlock flags, declared in another order than the booster kinds: reach them by kind.
     bool UnlockAreaBomb = false;
     bool UnlockDoubleBee = false;
     bool UnlockColorBomb = false;
@@ -365,11 +375,11 @@ struct NewGameFacts {
     std::int32_t day = 1;  // today's local date
     std::int32_t month = 1;
     std::int32_t year = 1;
-    std::int32_t versionInt = 0;    // the application version as an integer (1.0.12 -> 1012)
-    std::string versionText;        // the application's version text
+    std::int32_t versionInt = 0;  // the application version as an integer (1.0.12 -> 1012)
+    std::string versionText;      // the application's version text
     std::int64_t nowLocalSeconds = 0;
-    std::int32_t initialCoin = 1000;     // coins of a new game
-    std::size_t dayPassReportDays = 9;   // one report flag per day-pass report day
+    std::int32_t initialCoin = 1000;    // coins of a new game
+    std::size_t dayPassReportDays = 9;  // one report flag per day-pass report day
 };
 
 // Fills a freshly constructed record with the values of a player without a save.

@@ -1,9 +1,9 @@
-#include "core/save/DesEncryption.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/save/DesEncryption.h"
 
 namespace fh {
 namespace {
@@ -54,9 +54,11 @@ TEST(DesEncryption, KeyAndVectorComeFromTheKeyString) {
         {"abcdefghij", "abcdefghij00000000000000", "abcdefgh"},
         {"0123456789abcdefghijklmn", "0123456789abcdefghijklmn", "01234567"},
         {kKey, "Fernhallow-save-key-0123", "Fernhall"},
-        {"k\xC3\xA9y", "k?y000000000000000000000", "k?y00000"},                 // one character outside ASCII
-        {"\xF0\x9F\x98\x80z", "??z000000000000000000000", "??z00000"},          // two UTF-16 units
-        {"a\xFF" "b", "a?b000000000000000000000", "a?b00000"},                 // a broken sequence
+        {"k\xC3\xA9y", "k?y000000000000000000000", "k?y00000"},         // one character outside ASCII
+        {"\xF0\x9F\x98\x80z", "??z000000000000000000000", "??z00000"},  // two UTF-16 units
+        {"a\xFF"
+         "b",
+         "a?b000000000000000000000", "a?b00000"},  // a broken sequence
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AsText(DesEncryption::MakeKey(c.input)), c.key) << c.input;
@@ -70,13 +72,13 @@ TEST(DesEncryption, RefusesKeysThatWouldBeSingleDes) {
         const char* why;  // nullptr: accepted
     };
     const Case cases[] = {
-        {"", "first and second"},                                   // all '0'
-        {"short", "second and third"},                              // parts two and three are all '0'
+        {"", "first and second"},       // all '0'
+        {"short", "second and third"},  // parts two and three are all '0'
         {"abcdefghabcdefghXYZ", "first and second"},
-        {"abcdefghabcdefgiXYZ", "first and second"},                 // differs only in a parity bit
-        {"abcdefgh", "second and third"},                           // a key string of eight characters or fewer
+        {"abcdefghabcdefgiXYZ", "first and second"},  // differs only in a parity bit
+        {"abcdefgh", "second and third"},             // a key string of eight characters or fewer
         {"ABCDEFGH12345678123456780", "second and third"},
-        {"ABCDEFGHabcdefgh", nullptr},                               // third part all '0', unlike the second
+        {"ABCDEFGHabcdefgh", nullptr},  // third part all '0', unlike the second
         {"abcdefgh12345678", nullptr},
         {kKey, nullptr},
     };

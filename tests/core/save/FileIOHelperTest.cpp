@@ -1,5 +1,3 @@
-#include "core/save/FileIOHelper.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/save/FileIOHelper.h"
 #include "core/save/SaveFormat.h"
 #include "core/save/SaveTestData.h"
 
@@ -67,7 +66,8 @@ struct Cursor {
             length |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
             if (!(byte & 0x80)) break;
         }
-        std::string s(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + length));
+        std::string s(b.begin() + static_cast<std::ptrdiff_t>(at),
+                      b.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length;
         return s;
     }
@@ -242,6 +242,7 @@ TEST_F(FileIOHelperTest, ACrashDuringASaveLeavesTheOldFileReadable) {
         EXPECT_EQ(ReadUserData(game).coin, 13);
         EXPECT_EQ(ReadUserData(game + ".bak").coin, 11);
         EXPECT_FALSE(std::filesystem::exists(game + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(game + ".bak.tmp"));
     }
 }
 
@@ -267,7 +268,7 @@ TEST_F(FileIOHelperTest, UnreadableFilesAreSetAsideWithoutReplacingEarlierOnes) 
         EXPECT_FALSE(std::filesystem::exists(game));
         EXPECT_EQ(ReadBytes(r.newPath), Bytes(16, static_cast<std::uint8_t>(i)));
     }
-    EXPECT_EQ(ReadBytes(stamp), Bytes(16, 0));  // the first one is still there
+    EXPECT_EQ(ReadBytes(stamp), Bytes(16, 0));                 // the first one is still there
     EXPECT_FALSE(helper.SetAsideUnreadable(game, when).ok());  // nothing left to set aside
 }
 

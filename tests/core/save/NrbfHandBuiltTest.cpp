@@ -21,9 +21,10 @@ const char* const kIntList =
     "PublicKeyToken=b77a5c561934e089]]";  // 126 characters
 const char* const kStringList =
     "System.Collections.Generic.List`1[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
-    "PublicKeyToken=b77a5c561934e089]]";  // 127 characters
+    "PublicKeyToken=b77a5c561934e089]]";                                                   // 127 characters
 const char* const kPointList = "System.Collections.Generic.List`1[[TinyPoint, TinyLib]]";  // 55 characters
 
+// clang-format off
 // VersionInfo { Version = 7 } in the game's library.
 const Bytes kVersionInfo7 = Cat({
     // SerializationHeaderRecord: root id 1, header id -1, major 1, minor 0
@@ -131,6 +132,8 @@ const Bytes kTinyBag = Cat({
     // MessageEnd
     {0x0B},
 });
+
+// clang-format on
 
 TEST(NrbfHandBuilt, VersionMark) {
     VersionInfo info;

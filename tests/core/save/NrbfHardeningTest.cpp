@@ -19,6 +19,7 @@ const char* const kIntList =
     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089]]";
 
+// clang-format off
 const Bytes kHeader = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 // A Tiny stream (as in the hand-built test) with the given records for label, nothing and numbers,
@@ -64,6 +65,8 @@ Bytes Nested(int depth) {
     return out;
 }
 
+// clang-format on
+
 struct Case {
     const char* name;
     Bytes stream;
@@ -77,6 +80,7 @@ TEST(NrbfHardening, HostileStreamsAreRefusedWithAReason) {
         ASSERT_TRUE(nrbf::Decode(valid, ok).ok());  // the base that the cases below spoil
         ASSERT_EQ(ok.numbers, (std::vector<std::int32_t>{1, 2}));
     }
+    // clang-format off
     const Case cases[] = {
         {"unknown class", TinyStream(kHello, Cat({{0x05, 0x05, 0, 0, 0, 0x04}, "Evil", {0, 0, 0, 0, 2, 0, 0, 0}}), kNull),
          "ClassWithMembersAndTypes 'Evil' (object 5): not a class this file may hold"},
@@ -147,6 +151,7 @@ TEST(NrbfHardening, HostileStreamsAreRefusedWithAReason) {
          TinyStream(kHello, kNull, kListRef, Cat({ListRecord(kItemsRef, 1), {0x0F, 0x06, 0, 0, 0, 0x01, 0, 0, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0}})),
          "Tiny.numbers._items.<elements>: declared as Int64, expected Int32"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Tiny out;
         out.count = -99;

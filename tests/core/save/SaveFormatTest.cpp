@@ -1,9 +1,8 @@
-#include "core/save/SaveFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "core/save/SaveFormat.h"
 #include "core/save/SaveTestData.h"
 
 // Test-only records that share the save record's stream name: an older version with fewer fields, a
@@ -118,9 +117,9 @@ TEST(SaveFormat, RepeatedClassesCarryTheirMetadataOnce) {
     const std::string intList =
         "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "
         "PublicKeyToken=b77a5c561934e089]]";
-    EXPECT_EQ(byId[intList], 1);                          // UnlockRoleIDList, then UnlockRoomIDList
+    EXPECT_EQ(byId[intList], 1);  // UnlockRoleIDList, then UnlockRoomIDList
     EXPECT_EQ(byId["Quillfen.GameEngine.Common.ItemUnlockInfo"], 1);
-    EXPECT_EQ(byId["PositionInfo"], 4);                   // four in roleSavePosition after the camera's
+    EXPECT_EQ(byId["PositionInfo"], 4);  // four in roleSavePosition after the camera's
     EXPECT_EQ(byId["DropType"], 3);
 
     // Equal texts are written once and referred to.
@@ -165,8 +164,8 @@ TEST(SaveFormat, MembersAnOlderVersionDidNotWriteReadAsZero) {
     expected.nowVersion = "0.9";
     expected.roleSavePosition = {PositionInfo{1, 2, 3}};
     EXPECT_EQ(FirstDifference(out, expected), "");
-    EXPECT_EQ(out.stage, 0);                 // not the constructor's 1
-    EXPECT_EQ(out.FirstDownloadTime, 0);     // not the constructor's -1
+    EXPECT_EQ(out.stage, 0);              // not the constructor's 1
+    EXPECT_EQ(out.FirstDownloadTime, 0);  // not the constructor's -1
     EXPECT_EQ(out.boosterPurchaseData, (std::array<std::int32_t, 12>{}));
     EXPECT_EQ(out.PreGetDailyOfferTime2, (std::array<std::string, 3>{}));
 }

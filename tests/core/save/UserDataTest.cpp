@@ -1,8 +1,7 @@
-#include "core/save/UserData.h"
-
 #include <gtest/gtest.h>
 
 #include "core/save/SaveTestData.h"
+#include "core/save/UserData.h"
 
 namespace fh {
 namespace {
@@ -92,13 +91,43 @@ TEST(UserData, IsNewDataOnlyForLevelOneWithHundredCoinsAndNoScrolls) {
         std::int32_t level, coin, scrolls;
         bool expected;
     };
-    for (const Case& c : {Case{1, 100, 0, true}, Case{1, 1000, 0, false}, Case{2, 100, 0, false}, Case{1, 100, 1, false},
-                          Case{0, 0, 0, false}}) {
+    for (const Case& c : {Case{1, 100, 0, true}, Case{1, 1000, 0, false}, Case{2, 100, 0, false},
+                          Case{1, 100, 1, false}, Case{0, 0, 0, false}}) {
         UserData d;
         d.level = c.level;
         d.coin = c.coin;
         d.scrollNum = c.scrolls;
         EXPECT_EQ(d.isNewData(), c.expected) << c.level << " " << c.coin << " " << c.scrolls;
+    }
+}
+
+TEST(UserData, BoostersAreReachedByKind) {
+    struct Case {
+        DropType kind;
+        std::int32_t UserData::*count;
+        bool UserData::*flag;
+    };
+    const Case cases[] = {
+        {DropType::AreaBomb, &UserData::bombNumber, &UserData::UnlockAreaBomb},
+        {DropType::ColorBomb, &UserData::rainBowBallNumber, &UserData::UnlockColorBomb},
+        {DropType::DoubleBee, &UserData::doubleBeesNumber, &UserData::UnlockDoubleBee},
+        {DropType::Spoon, &UserData::malletNumber, &UserData::UnlockSpoon},
+        {DropType::Hammer, &UserData::magicMalletNumber, &UserData::UnlockHammar},
+        {DropType::Glove, &UserData::gloveNumber, &UserData::UnlockGlove},
+    };
+    for (const Case& c : cases) {
+        UserData d;
+        *d.BoosterCount(c.kind) = 7;
+        *d.UnlockFlag(c.kind) = true;
+        UserData expected;
+        expected.*c.count = 7;
+        expected.*c.flag = true;
+        EXPECT_EQ(FirstDifference(d, expected), "") << static_cast<int>(c.kind);
+    }
+    UserData d;
+    for (DropType other : {DropType::None, DropType::AreaBombAndDoubleBee, DropType::UnlimitLife}) {
+        EXPECT_EQ(d.BoosterCount(other), nullptr);
+        EXPECT_EQ(d.UnlockFlag(other), nullptr);
     }
 }
 
