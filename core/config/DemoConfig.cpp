@@ -97,7 +97,8 @@ std::string Read(const nlohmann::json& j, Range r, T& out) {
         out = static_cast<float>(v);
     } else {
         if (!j.is_number_integer()) return "must be a whole number";
-        if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        if (j.is_number_unsigned() &&
+            j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
             return "is out of range";
         const std::int64_t v = j.get<std::int64_t>();
         if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return "is out of range";
@@ -123,10 +124,10 @@ DemoConfig DemoConfig::FromJson(const nlohmann::json& root, const std::string& s
             DebugUtils::ContentError(source, std::string("\"") + f.name + "\" is missing; using the built-in value");
             continue;
         }
-        std::string complaint =
-            std::visit([&](auto member) { return Read(*it, f.range, c.*member); }, f.member);
+        std::string complaint = std::visit([&](auto member) { return Read(*it, f.range, c.*member); }, f.member);
         if (!complaint.empty())
-            DebugUtils::ContentError(source, std::string("\"") + f.name + "\" " + complaint + "; using the built-in value");
+            DebugUtils::ContentError(source,
+                                     std::string("\"") + f.name + "\" " + complaint + "; using the built-in value");
     }
     for (const auto& [name, value] : root.items())
         if (!known.count(name)) DebugUtils::ContentError(source, "unknown member \"" + name + "\"");
@@ -144,8 +145,7 @@ DemoConfig DemoConfig::Load(const std::string& resourcePath) {
 
 nlohmann::ordered_json DemoConfig::ToJson() const {
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
-    for (const Field& f : kFields)
-        std::visit([&](auto member) { o[f.name] = this->*member; }, f.member);
+    for (const Field& f : kFields) std::visit([&](auto member) { o[f.name] = this->*member; }, f.member);
     return o;
 }
 

@@ -32,8 +32,7 @@ std::optional<float> ReadDecimal(const std::string& part) {
 }
 
 void Report(const std::string& source, const std::string& what) {
-    if (source.empty()) DebugUtils::LogErrorAlways(DebugType::Plot, what);
-    else DebugUtils::ContentError(source, what);
+    DebugUtils::ContentError(source.empty() ? std::string("position text") : source, what);
 }
 
 }  // namespace

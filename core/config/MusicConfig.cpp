@@ -16,26 +16,33 @@ namespace {
 void ReadString(const nlohmann::json& row, const char* name, std::string& out, const std::string& where) {
     auto it = row.find(name);
     if (it == row.end()) return;
-    if (it->is_string()) out = it->get<std::string>();
-    else DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a text");
+    if (it->is_string())
+        out = it->get<std::string>();
+    else
+        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a text");
 }
 
 void ReadInt(const nlohmann::json& row, const char* name, int& out, const std::string& where) {
     auto it = row.find(name);
     if (it == row.end()) return;
-    if (it->is_number_integer()) out = it->get<int>();
-    else DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a whole number");
+    if (it->is_number_integer())
+        out = it->get<int>();
+    else
+        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a whole number");
 }
 
 void ReadFloat(const nlohmann::json& row, const char* name, float& out, const std::string& where) {
     auto it = row.find(name);
     if (it == row.end()) return;
-    if (it->is_number()) out = it->get<float>();
-    else DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a number");
+    if (it->is_number())
+        out = it->get<float>();
+    else
+        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a number");
 }
 
 template <class Row>
-std::optional<std::vector<Row>> ReadRows(const nlohmann::json& root, const std::string& source, const char* nameMember) {
+std::optional<std::vector<Row>> ReadRows(const nlohmann::json& root, const std::string& source,
+                                         const char* nameMember) {
     if (!root.is_object() || !root.contains("data") || !root["data"].is_array()) {
         DebugUtils::ContentError(source, "the table must be an object with the list \"data\"");
         return std::nullopt;
@@ -51,8 +58,10 @@ std::optional<std::vector<Row>> ReadRows(const nlohmann::json& root, const std::
         }
         Row row;
         ReadString(r, "Key", row.Key, where);
-        if constexpr (std::is_same_v<Row, MusicConfigData>) ReadString(r, nameMember, row.MusicName, where);
-        else ReadString(r, nameMember, row.EffectName, where);
+        if constexpr (std::is_same_v<Row, MusicConfigData>)
+            ReadString(r, nameMember, row.MusicName, where);
+        else
+            ReadString(r, nameMember, row.EffectName, where);
         ReadInt(r, "Loop", row.Loop, where);
         ReadFloat(r, "LoopDelayTime", row.LoopDelayTime, where);
         ReadInt(r, "Stop", row.Stop, where);
@@ -66,7 +75,8 @@ std::optional<std::vector<Row>> ReadRows(const nlohmann::json& root, const std::
 
 }  // namespace
 
-std::optional<MusicConfigDataList> MusicConfigDataList::FromJson(const nlohmann::json& root, const std::string& source) {
+std::optional<MusicConfigDataList> MusicConfigDataList::FromJson(const nlohmann::json& root,
+                                                                 const std::string& source) {
     auto rows = ReadRows<MusicConfigData>(root, source, "MusicName");
     if (!rows) return std::nullopt;
     return MusicConfigDataList{std::move(*rows)};
@@ -78,7 +88,8 @@ std::optional<MusicConfigDataList> MusicConfigDataList::Load(const std::string& 
     return FromJson(*j, ContentPath(resourcePath));
 }
 
-std::optional<EffectConfigDataList> EffectConfigDataList::FromJson(const nlohmann::json& root, const std::string& source) {
+std::optional<EffectConfigDataList> EffectConfigDataList::FromJson(const nlohmann::json& root,
+                                                                   const std::string& source) {
     auto rows = ReadRows<EffectConfigData>(root, source, "EffectName");
     if (!rows) return std::nullopt;
     return EffectConfigDataList{std::move(*rows)};

@@ -1,0 +1,84 @@
+#include "core/config/SpriteAsset.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/config/ContentPath.h"
+#include "core/debug/DebugUtils.h"
+#include "host/resources.h"
+
+namespace fh {
+
+namespace {
+
+const nlohmann::json* FindSprite(const nlohmann::json& node) {
+    if (!node.is_object()) return nullptr;
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (const auto& comp : *c)
+            if (comp.is_object() && comp.value("type", std::string()) == "Sprite") return &comp;
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (const auto& child : *ch)
+            if (auto* s = FindSprite(child)) return s;
+    return nullptr;
+}
+
+std::string LastPart(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+SpriteAsset SpriteAsset::FromPicture(const std::string& picturePath) {
+    SpriteAsset a;
+    a.picture = picturePath;
+    a.label = LastPart(picturePath);
+    a.source = picturePath;
+    return a;
+}
+
+std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& root, const std::string& templatePath) {
+    const nlohmann::json* settings = FindSprite(root);
+    if (!settings) {
+        DebugUtils::ContentError(ContentPath(templatePath), "the template has no Sprite to take the picture from");
+        return std::nullopt;
+    }
+    host::Sprite sprite;
+    try {
+        sprite.Configure(*settings);
+    } catch (const std::exception& e) {
+        DebugUtils::ContentError(ContentPath(templatePath),
+                                 std::string("the Sprite's settings are malformed: ") + e.what());
+        return std::nullopt;
+    }
+    SpriteAsset a;
+    a.picture = sprite.picture;
+    a.color = sprite.color;
+    a.size = sprite.size;
+    a.shape = sprite.shape;
+    a.label = sprite.label.empty() ? LastPart(sprite.picture.empty() ? templatePath : sprite.picture) : sprite.label;
+    a.source = templatePath;
+    return a;
+}
+
+std::optional<SpriteAsset> SpriteAsset::FromTemplate(const std::string& templatePath) {
+    auto j = host::Resources::LoadJson(templatePath);  // reports a missing or malformed file
+    if (!j) return std::nullopt;
+    return FromTemplateJson(*j, templatePath);
+}
+
+void SpriteAsset::ApplyTo(host::Sprite& sprite) const {
+    sprite.picture = picture;
+    sprite.color = color;
+    sprite.size = size;
+    sprite.shape = shape;
+    sprite.label = label;
+}
+
+void SpriteAsset::ApplyTo(host::UiImage& image) const {
+    image.picture = picture;
+    image.color = color;
+    image.shape = shape;
+    image.label = label;
+}
+
+}  // namespace fh
