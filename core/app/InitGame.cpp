@@ -1,5 +1,6 @@
 #include "core/app/InitGame.h"
 
+#include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/loop/UpdateManager.h"
@@ -20,6 +21,11 @@ void InitGame::OnWake() {
                                  "the game cannot start: " + UserDataManager::Instance().lastError);
         host::Engine::Get().RequestQuit();
     }
+}
+
+void InitGame::OnStart() {
+    if (auto* audio = AudioManager::Instance()) audio->PlayAudioMusic("music_main");
+    else DebugUtils::LogWarning(DebugType::Other, "InitGame: no audio player in the first scene");
 }
 
 void InitGame::OnAppPause(bool paused) {

@@ -4,10 +4,11 @@
 namespace fh {
 
 // The start-up controller on the first scene. For now: it attaches the frame loop, starts the
-// diagnostics and loads the save; the start-up sequence grows it.
+// diagnostics, loads the save and starts the title music; the start-up sequence grows it.
 class InitGame final : public SceneSingleton<InitGame> {
 public:
     void OnWake() override;
+    void OnStart() override;
     void OnAppPause(bool paused) override;
 
     static inline bool EnterGameFirstGame = false;
