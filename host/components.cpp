@@ -186,6 +186,27 @@ void UiText::Emit(DrawList& out, const Rect& rect, float alpha) const {
 
 // ---- the renderer ----
 
+static Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool UiClipRect(const UiElement& element, Rect& clip) {
+    bool any = false;
+    for (const Object* o = element.object().parent(); o; o = o->parent()) {
+        for (auto& b : o->behaviours()) {
+            auto* u = dynamic_cast<const UiElement*>(b.get());
+            Rect r;
+            if (!u || !u->enabled() || u->DestroyPending() || !u->ClipsDescendants(r)) continue;
+            clip = any ? Intersect(clip, r) : r;
+            any = true;
+        }
+        if (o->Get<Canvas>()) break;  // clips end at the canvas
+    }
+    return any;
+}
+
 static void CollectCanvasElements(Object& o, std::vector<UiElement*>& out) {
     if (!o.activeInHierarchy() || o.DestroyPending()) return;
     for (auto& b : o.behaviours())
@@ -256,9 +277,24 @@ void BuildDrawList(Engine& e, DrawList& out) {
         for (UiElement* el : elements) {
             float a = el->EffectiveAlpha();
             if (a <= 0.001f) continue;
+            std::size_t first = out.commands.size();
             el->Emit(out, el->CanvasRect(), a);
+            Rect clip;
+            if (!UiClipRect(*el, clip)) continue;
+            for (std::size_t i = first; i < out.commands.size(); ++i) {
+                DrawCommand& d = out.commands[i];
+                d.clipRect = d.clip ? Intersect(d.clipRect, clip) : clip;
+                d.clip = true;
+            }
         }
     }
+}
+
+// A group with blocksRaycasts off lets the pointer through its whole subtree.
+static bool TakesRaycasts(const UiElement& u) {
+    for (const Object* o = &u.object(); o; o = o->parent())
+        if (auto* g = o->Get<UiGroup>(); g && g->enabled() && !g->blocksRaycasts) return false;
+    return true;
 }
 
 UiElement* PickUiElement(Engine& e, Vec2 p) {
@@ -270,8 +306,11 @@ UiElement* PickUiElement(Engine& e, Vec2 p) {
         CollectCanvasElements((*it)->object(), elements);
         for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
             UiElement* u = *el;
-            if (!u->raycastTarget || u->EffectiveAlpha() <= 0.001f) continue;
-            if (u->CanvasRect().Contains(p)) return u->Interactable() ? u : nullptr;
+            if (!u->raycastTarget || u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
+            if (!u->HitRect().Contains(p)) continue;
+            Rect clip;
+            if (UiClipRect(*u, clip) && !clip.Contains(p)) continue;  // scrolled out of sight
+            return u;
         }
     }
     return nullptr;

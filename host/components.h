@@ -71,7 +71,15 @@ public:
     bool Interactable() const;     // no UiGroup above says otherwise
     // Draw order inside its canvas: filled in by the renderer.
     virtual void Emit(DrawList& out, const Rect& rect, float alpha) const = 0;
+    // Where the pointer hits it, in canvas pixels (controls that take their target's rect override it).
+    virtual Rect HitRect() const { return CanvasRect(); }
+    // An element that clips what lies below it in the tree (scroll views) answers true and the rect.
+    // Only descendants are clipped, never the elements on its own object.
+    virtual bool ClipsDescendants(Rect& /*clip*/) const { return false; }
 };
+
+// The intersection of the clips of every element above `element`; false when nothing clips it.
+bool UiClipRect(const UiElement& element, Rect& clip);
 
 class UiImage : public UiElement {
 public:

@@ -9,6 +9,7 @@
 #include "host/resources.h"
 #include "host/templates.h"
 #include "host/tween.h"
+#include "host/ui_input.h"
 
 namespace host {
 
@@ -575,6 +576,7 @@ void Engine::RunFrame() {
     // 1. input
     backend_->PollInput(input_);
     if (input_.quitRequested) quitRequested_ = true;
+    DispatchPointer(*this);  // interface events, before anything else sees the frame's input
     // 2. starts
     RunStarts();
     // 3. fixed steps

@@ -6,6 +6,8 @@ namespace host {
 class Engine;
 class UiElement;
 void BuildDrawList(Engine& engine, DrawList& out);
-// The topmost interface element under a canvas point that accepts input, or null.
+// The topmost interface element under a canvas point that takes raycasts, or null. Groups with
+// blocksRaycasts off let the pointer through to what lies below; clipped-away parts are not hit.
+// Whether the element reacts (Interactable) is for the caller to ask.
 UiElement* PickUiElement(Engine& engine, Vec2 canvasPoint);
 }  // namespace host

@@ -188,19 +188,27 @@ TEST_F(UserDataManagerTest, ProgressFollowsTheDeveloperStartLevelOnlyInDeveloper
 
 TEST_F(UserDataManagerTest, UnlockingABoosterTwiceOpensTheRewardOnce) {
     auto& dialogs = engine().CreateObject("Dialogs").Add<fh::DialogManagerTemp>();
+    dialogs.CreateDialog(fh::DialogType::GetRewardDlg);
+    fh::BaseDialog* reward = dialogs.Get(fh::DialogType::GetRewardDlg);
+    ASSERT_NE(reward, nullptr);
     auto& m = Restart();
     EXPECT_TRUE(m.UnlockDrop(fh::DropType::Glove, true));
     EXPECT_TRUE(m.GetService().UnlockGlove);
     EXPECT_FALSE(m.UnlockDrop(fh::DropType::Glove, true));
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].type, fh::DialogType::GetRewardDlg);
-    EXPECT_FLOAT_EQ(dialogs.requests[0].delay, 1.0f);
-    EXPECT_EQ(std::any_cast<fh::DropType>(dialogs.requests[0].obj), fh::DropType::Glove);
+    Step(63);  // the reward opens one second later
+    EXPECT_FALSE(reward->isOpenning);
+    Step();
+    EXPECT_TRUE(reward->isOpenning);
+    Step(20);  // past its show transition
+    dialogs.CloseDialog(fh::DialogType::GetRewardDlg, false, true);
+    Step(80);
+    EXPECT_FALSE(reward->isOpenning);  // the second call opened nothing
     // Other kinds open the reward without a flag; false clears a booster's flag.
     EXPECT_TRUE(m.UnlockDrop(fh::DropType::UnlimitLife, true));
     EXPECT_FALSE(m.UnlockDrop(fh::DropType::Glove, false));
     EXPECT_FALSE(m.GetService().UnlockGlove);
-    EXPECT_EQ(dialogs.requests.size(), 2u);
+    Step(70);
+    EXPECT_TRUE(reward->isOpenning);
 }
 
 TEST_F(UserDataManagerTest, ItemStylesChangeInPlaceAndRoomsAreKeptOnce) {
