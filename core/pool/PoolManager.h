@@ -1,8 +1,13 @@
 #pragma once
-// The pools of effect objects (grown by the start-up work). For now: pausing and resuming effects
-// with the level, and the table of pools the configuration registers.
+// The pools of effect copies, one per effect id, filled at start by the configuration and kept for
+// the whole process under the root "PoolObjParent", which survives scene switches.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "core/pool/OnePrefabPool.h"
+#include "host/object.h"
 
 namespace fh {
 
@@ -17,18 +22,54 @@ struct PoolRegistration {
 class PoolManager final {
 public:
     static PoolManager& Ins();
-    void PauseEffect() { effectsPaused = true; }
-    void PlayEffect() { effectsPaused = false; }
-    bool effectsPaused = false;
+    PoolManager(const PoolManager&) = delete;
+    PoolManager& operator=(const PoolManager&) = delete;
 
-    // Forgets every registered pool (called by the configuration before it registers them again).
-    void Init() { poolRegistrations.clear(); }
-    // Registers a pool under `id`. An id registered twice keeps its first registration (logged).
+    // Forgets every pool and makes a fresh root (called by the configuration before it registers
+    // the pools). Copies of a previous root go with it.
+    void Init();
+    // Creates the pool of `id` with `count` copies of the template. An id registered twice keeps its
+    // first pool (logged). Without a running engine the copies are made at the first hand-out.
     void AddObjPool(int id, const std::string& templatePath, int count);
-    bool HasPool(int id) const { return poolRegistrations.count(id) > 0; }
+    // Empties the pool map; copies are not destroyed.
+    void ClearDic();
+
+    bool HasPool(int id) const { return PoolScriptsDic.count(id) > 0; }
+    OnePrefabPool* Pool(int id);
     const std::map<int, PoolRegistration>& PoolRegistrations() const { return poolRegistrations; }
 
+    // A copy from the pool of `id`, moved under `parent` with its local placement kept, and paused at
+    // once while the level is paused. Null (logged) for an id without a pool or a pool that cannot
+    // hand out.
+    host::Object* SpawnEffect(int id, host::Object* parent, bool isActive);
+    // A copy left under its pool's container.
+    host::Object* SpawnEffect(int id, bool isActive);
+    // Returns `obj` to its pool after `time` seconds of level time: the wait is a job of the level
+    // update list, so it stands still while the level is paused. `action` runs just before the return.
+    // An object with no pool is destroyed instead; one already taken back is left alone.
+    void DeSpawnEffect(host::Object* obj, float time, std::function<void()> action = nullptr);
+    // Returns every handed-out copy that still exists.
+    void DeSpawnAllEffect();
+    // Hold and resume every handed-out copy (the frame loop's level pause).
+    void PauseEffect();
+    void PlayEffect();
+    bool effectsPaused = false;
+
+    // The live root, made (and kept across scenes) on demand; null without a running engine.
+    host::Object* Root();
+    // An inactive object under the root where copies are built without waking.
+    host::Object* Staging();
+
+    host::Ref<host::Object> poolObjParent;
+    std::map<int, std::unique_ptr<OnePrefabPool>> PoolScriptsDic;
+
 private:
+    PoolManager() = default;
+    void ReturnNow(host::Object& obj);
+    template <class Fn>
+    void ForEachHandedOut(Fn&& fn);
+
+    host::Ref<host::Object> staging_;
     std::map<int, PoolRegistration> poolRegistrations;
 };
 

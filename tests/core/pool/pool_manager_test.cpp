@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "core/config/GeneralConfig.h"
+#include "core/config/ResourceRoot.h"
+#include "core/pool/PoolManager.h"
+#include "core/pool/objType.h"
+#include "host/object_tweens.h"
+#include "host/templates.h"
+
+namespace {
+
+using fh::objType;
+using fh::OnePrefabPool;
+using fh::PoolManager;
+
+// An animation part that counts its frames and wakes.
+class SpinPart final : public fh::EffectAnimation {
+public:
+    void OnWake() override { ++wakes; }
+    void OnFrame() override { ++frames; }
+    static inline int wakes = 0;
+    int frames = 0;
+};
+HOST_REGISTER_BEHAVIOUR(SpinPart);
+
+constexpr int kSpark = 7;
+constexpr int kRing = 50000001;
+
+class PoolTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        SpinPart::wakes = 0;
+        res.Write("Effect/Spark.json", R"({"name": "Spark", "position": [1, 2, 0],
+            "components": [{"type": "Sprite", "color": [1, 1, 1, 0.8]}],
+            "children": [{"name": "Glow", "components": [{"type": "Sprite", "color": [1, 1, 1, 0.3]},
+                                                          {"type": "SpinPart"}]}]})");
+        res.Write("Effect/Ring.json", R"({"name": "Ring", "components": [{"type": "Sprite"}]})");
+        PoolManager::Ins().Init();
+    }
+    void TearDown() override {
+        PoolManager::Ins().Init();
+        CoreTest::TearDown();
+    }
+    PoolManager& pools() { return PoolManager::Ins(); }
+    OnePrefabPool& pool(int id) { return *pools().Pool(id); }
+    static float Alpha(host::Object* o) { return o->Get<host::Sprite>()->color.a; }
+    static host::Object* Glow(host::Object* o) { return o->Find("Glow"); }
+
+    ScratchResources res;
+};
+
+TEST_F(PoolTest, CopiesAreMadeInactiveUnderTheirContainerWithoutWaking) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 3);
+    OnePrefabPool& p = pool(kSpark);
+    ASSERT_EQ(p.ReadyCount(), 3u);
+    EXPECT_EQ(p.PrefabActiveList.size(), 0u);
+    ASSERT_TRUE(p.PrefabCollection);
+    EXPECT_EQ(p.PrefabCollection->name, "Spark_Collection");
+    host::Object* root = p.PrefabCollection->parent();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, "PoolObjParent");
+    EXPECT_TRUE(root->survivesSceneSwitch());
+    for (auto& copy : p.PrefabDeActiveList) {
+        EXPECT_FALSE(copy->activeSelf());
+        EXPECT_EQ(copy->parent(), p.PrefabCollection.get());
+        ASSERT_NE(copy->Get<objType>(), nullptr);
+        EXPECT_EQ(copy->Get<objType>()->type, kSpark);
+    }
+    EXPECT_EQ(SpinPart::wakes, 0);  // the template's parts wake when the copy is first used
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->activeInHierarchy());
+    EXPECT_EQ(SpinPart::wakes, 1);
+}
+
+TEST_F(PoolTest, CopiesAreHandedOutFirstInFirstOut) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 3);
+    std::vector<host::Object*> made;
+    for (auto& r : pool(kSpark).PrefabDeActiveList) made.push_back(r.get());
+    host::Object* a = pools().SpawnEffect(kSpark, true);
+    host::Object* b = pools().SpawnEffect(kSpark, true);
+    EXPECT_EQ(a, made[0]);
+    EXPECT_EQ(b, made[1]);
+    // Returned copies join the end of the ready list.
+    EXPECT_TRUE(pool(kSpark).DeSpawn(b));
+    EXPECT_TRUE(pool(kSpark).DeSpawn(a));
+    EXPECT_EQ(pools().SpawnEffect(kSpark, true), made[2]);
+    EXPECT_EQ(pools().SpawnEffect(kSpark, true), b);
+    EXPECT_EQ(pools().SpawnEffect(kSpark, true), a);
+}
+
+TEST_F(PoolTest, AnEmptyPoolGrowsByFour) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 2);
+    ASSERT_NE(pools().SpawnEffect(kSpark, true), nullptr);
+    ASSERT_NE(pools().SpawnEffect(kSpark, true), nullptr);
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 0u);
+    ASSERT_NE(pools().SpawnEffect(kSpark, true), nullptr);
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 3u);
+    EXPECT_EQ(pool(kSpark).PrefabActiveList.size(), 3u);
+    EXPECT_EQ(pool(kSpark).PrefabCollection->ChildCount(), 6u);
+
+    // A pool made empty grows too.
+    pools().AddObjPool(kRing, "Effect/Ring", 0);
+    ASSERT_NE(pools().SpawnEffect(kRing, true), nullptr);
+    EXPECT_EQ(pool(kRing).ReadyCount(), 3u);
+}
+
+TEST_F(PoolTest, DestroyedReadyCopiesAreLoggedDroppedAndReplaced) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 2);
+    for (auto& r : pool(kSpark).PrefabDeActiveList) engine().Destroy(*r);
+    Step();
+    std::vector<std::string> lines;
+    fh::DebugUtils::SetSink([&](fh::LogType, const std::string& line) { lines.push_back(line); });
+    host::Object* fresh = pools().SpawnEffect(kSpark, true);
+    fh::DebugUtils::SetSink(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->activeSelf());
+    EXPECT_EQ(lines, (std::vector<std::string>(2, " Other : 7       PrefabDeActiveList[0] is null ")));
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 3u);
+}
+
+TEST_F(PoolTest, APoolWithoutATemplateHandsOutNothingAndSaysWhichOnce) {
+    testing::internal::CaptureStderr();
+    pools().AddObjPool(9, "Effect/Missing", 2);
+    host::Object* first = pools().SpawnEffect(9, true);
+    host::Object* second = pools().SpawnEffect(9, nullptr, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(pool(9).HasTemplate());
+    const std::string line = "content error: " + res.Root() + "/Effect/Missing: pool 9: no template to copy";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << "said once";
+
+    // An id without a pool: nothing, logged.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pools().SpawnEffect(12345, true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("12345"), std::string::npos);
+}
+
+TEST_F(PoolTest, SpawningUnderAParentKeepsTheLocalPlacementBothWays) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object& board = engine().CreateObject("Board");
+    board.SetLocalPosition({10, -3, 0});
+    board.SetLocalScale({2, 2, 1});
+    host::Object* s = pools().SpawnEffect(kSpark, &board, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->parent(), &board);
+    EXPECT_EQ(s->localPosition(), (host::Vec3{1, 2, 0}));
+    EXPECT_EQ(s->position(), (host::Vec3{12, 1, 0}));
+
+    s->SetLocalPosition({3, 4, 0});
+    EXPECT_TRUE(pool(kSpark).DeSpawn(s));
+    EXPECT_EQ(s->parent(), pool(kSpark).PrefabCollection.get());
+    EXPECT_EQ(s->localPosition(), (host::Vec3{3, 4, 0}));
+    EXPECT_FALSE(s->activeSelf());
+}
+
+TEST_F(PoolTest, ShowGivesTheSpritesTheirStartingAlphaBack) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(Alpha(s), 0.8f);
+    EXPECT_FLOAT_EQ(Alpha(Glow(s)), 0.3f);
+
+    // Faded out by its user (through Hide here), then returned and handed out again.
+    s->Get<objType>()->Hide();
+    Step(40);
+    EXPECT_FLOAT_EQ(Alpha(s), 0.0f);
+    EXPECT_FLOAT_EQ(Alpha(Glow(s)), 0.0f);
+    ASSERT_TRUE(pool(kSpark).DeSpawn(s));
+    Glow(s)->Get<host::Sprite>()->color.a = 1.0f;  // brighter than it started: back to its own alpha too
+    ASSERT_EQ(pools().SpawnEffect(kSpark, true), s);
+    EXPECT_FLOAT_EQ(Alpha(s), 0.8f);
+    EXPECT_FLOAT_EQ(Alpha(Glow(s)), 0.3f);
+}
+
+TEST_F(PoolTest, AReturnedCopyDropsTheTweensItWasGiven) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    auto* ot = s->Get<objType>();
+    auto tween = ot->RunTween(host::TweenVec3([s] { return s->localPosition(); },
+                                              [s](host::Vec3 v) { s->SetLocalPosition(v); }, {9, 9, 0}, 1.0f));
+    Step(8);
+    ASSERT_TRUE(pool(kSpark).DeSpawn(s));
+    host::Vec3 at = s->localPosition();
+    Step(80);
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(s->localPosition(), at);
+}
+
+TEST_F(PoolTest, ADelayedReturnCountsLevelTimeOnly) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    loop->PauseGame();
+    pools().DeSpawnEffect(s, 0.5f);
+    Step(100);
+    EXPECT_TRUE(pool(kSpark).IsHandedOut(s));
+    EXPECT_TRUE(s->activeSelf());
+    loop->PlayGame();
+    Step(32);  // 0.5 s of level time...
+    EXPECT_TRUE(pool(kSpark).IsHandedOut(s));
+    Step();  // ...and the frame after it
+    EXPECT_FALSE(pool(kSpark).IsHandedOut(s));
+    EXPECT_FALSE(s->activeSelf());
+    ASSERT_EQ(pool(kSpark).ReadyCount(), 1u);
+    EXPECT_EQ(pool(kSpark).PrefabDeActiveList[0].get(), s);
+}
+
+TEST_F(PoolTest, AZeroDelayReturnsInTheNextLevelRunAfterTheAction) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    bool handedOutDuringAction = false;
+    int actions = 0;
+    pools().DeSpawnEffect(s, 0.0f, [&] {
+        ++actions;
+        handedOutDuringAction = pool(kSpark).IsHandedOut(s);
+    });
+    EXPECT_TRUE(pool(kSpark).IsHandedOut(s));
+    Step();
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(handedOutDuringAction);
+    EXPECT_FALSE(pool(kSpark).IsHandedOut(s));
+}
+
+TEST_F(PoolTest, ACopyReturnedTwiceIsReadyOnce) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 2);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    pools().DeSpawnEffect(s, 0.0f);
+    pools().DeSpawnEffect(s, 0.25f);
+    Step(40);
+    EXPECT_TRUE(loop->UpdateList.empty());
+    const auto& ready = pool(kSpark).PrefabDeActiveList;
+    EXPECT_EQ(std::count_if(ready.begin(), ready.end(), [s](const host::Ref<host::Object>& r) { return r.get() == s; }),
+              1);
+    EXPECT_EQ(ready.size(), 2u);
+    EXPECT_FALSE(pool(kSpark).DeSpawn(s));  // straight to the pool as well
+    EXPECT_EQ(ready.size(), 2u);
+}
+
+TEST_F(PoolTest, ADelayedReturnOfSomethingWithoutAPoolDestroysIt) {
+    host::Object& stray = engine().CreateObject("Stray");
+    host::Ref<host::Object> r = stray.ref();
+    int actions = 0;
+    pools().DeSpawnEffect(&stray, 0.0f, [&] { ++actions; });
+    Step(2);
+    EXPECT_EQ(actions, 1);
+    EXPECT_FALSE(r);
+
+    // Gone before its time: nothing is called.
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    pools().DeSpawnEffect(s, 0.1f, [&] { ++actions; });
+    engine().Destroy(*s);
+    Step(20);
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(loop->UpdateList.empty());
+}
+
+TEST_F(PoolTest, HandedOutCopiesPauseAndResumeWithTheLevel) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 2);
+    host::Object& board = engine().CreateObject("Board");
+    host::Object* s = pools().SpawnEffect(kSpark, &board, true);
+    auto* spin = Glow(s)->Get<SpinPart>();
+    auto tween = s->Get<objType>()->RunTween(host::TweenFloat([s] { return s->localPosition().x; },
+                                                              [s](float x) {
+                                                                  s->SetLocalPosition({x, 2, 0});
+                                                              },
+                                                              5.0f, 1.0f));
+    Step(4);
+    EXPECT_GT(spin->frames, 0);
+
+    loop->PauseGame();
+    const int framesAtPause = spin->frames;
+    const float xAtPause = s->localPosition().x;
+    // Handed out while paused: held at once.
+    host::Object* late = pools().SpawnEffect(kSpark, &board, true);
+    auto* lateSpin = Glow(late)->Get<SpinPart>();
+    Step(20);
+    EXPECT_EQ(spin->frames, framesAtPause);
+    EXPECT_EQ(s->localPosition().x, xAtPause);
+    EXPECT_EQ(lateSpin->frames, 0);
+    EXPECT_TRUE(s->Get<objType>()->IsPaused());
+
+    loop->PlayGame();
+    Step(4);
+    EXPECT_GT(spin->frames, framesAtPause);
+    EXPECT_GT(lateSpin->frames, 0);
+    EXPECT_GT(s->localPosition().x, xAtPause);
+    EXPECT_TRUE(tween->IsActive());
+}
+
+TEST_F(PoolTest, ReturningEverythingEmptiesTheHandedOutListsAndSurvivesASceneSwitch) {
+    engine().KeepAcrossScenes(*loopObject);
+    pools().AddObjPool(kSpark, "Effect/Spark", 2);
+    pools().AddObjPool(kRing, "Effect/Ring", 1);
+    host::Object& board = engine().CreateObject("Board");
+    host::Object* a = pools().SpawnEffect(kSpark, &board, true);
+    host::Object* b = pools().SpawnEffect(kSpark, &board, true);
+    host::Object* c = pools().SpawnEffect(kRing, true);
+    engine().Destroy(*b);  // its user threw it away
+    pools().DeSpawnAllEffect();
+    EXPECT_EQ(pool(kSpark).LiveHandedOutCount(), 0u);
+    EXPECT_EQ(pool(kRing).LiveHandedOutCount(), 0u);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(a->parent(), pool(kSpark).PrefabCollection.get());
+    EXPECT_EQ(c->parent(), pool(kRing).PrefabCollection.get());
+
+    host::Ref<host::Object> ra = a->ref();
+    engine().NewScene("Next");
+    Step();
+    EXPECT_TRUE(ra);
+    host::Object* again = pools().SpawnEffect(kSpark, true);
+    EXPECT_EQ(again, a);
+    EXPECT_TRUE(again->activeInHierarchy());
+}
+
+TEST_F(PoolTest, TheConfigurationFillsEveryPoolWithItsCount) {
+    host::Resources::SetRoot(FH_RESOURCES_DIR);  // the real content; the fixture puts its root back
+    fh::GeneralConfig::Load();
+    const auto& registered = pools().PoolRegistrations();
+    ASSERT_EQ(registered.size(), pools().PoolScriptsDic.size());
+    ASSERT_FALSE(registered.empty());
+    for (const auto& [id, reg] : registered) {
+        SCOPED_TRACE(reg.templatePath);
+        ASSERT_NE(pools().Pool(id), nullptr);
+        EXPECT_TRUE(pool(id).HasTemplate());
+        EXPECT_EQ(pool(id).ReadyCount(), static_cast<std::size_t>(reg.count));
+    }
+    fh::GeneralConfig::ResetForTests();
+}
+
+// Pools registered with no engine running (the configuration is loaded early) are filled at the
+// first hand-out, and filled again when the engine they were made in has stopped.
+TEST(PoolWithoutEngine, IsFilledAtTheFirstHandOut) {
+    ScratchResources res;
+    res.Write("Effect/Ring.json", R"({"name": "Ring", "components": [{"type": "Sprite"}]})");
+    PoolManager& pools = PoolManager::Ins();
+    pools.Init();
+    pools.AddObjPool(kRing, "Effect/Ring", 2);
+    EXPECT_EQ(pools.Pool(kRing)->ReadyCount(), 0u);
+    EXPECT_EQ(pools.SpawnEffect(kRing, true), nullptr);
+    for (int run = 0; run < 2; ++run) {
+        host::Engine::Start(host::EngineOptions{});
+        host::Object* r = pools.SpawnEffect(kRing, true);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->activeInHierarchy());
+        EXPECT_EQ(pools.Pool(kRing)->ReadyCount(), 1u);
+        EXPECT_EQ(pools.Pool(kRing)->PrefabActiveList.size(), 1u);
+        host::Engine::Stop();
+    }
+    pools.Init();
+}
+
+}  // namespace
