@@ -26,12 +26,12 @@ static const std::map<std::string, Ease>& EaseNames() {
     return names;
 }
 
-static std::optional<std::pair<float, float>> Pair(const nlohmann::json& j, const char* key) {
+static std::optional<std::pair<float, float>> Pair(const nlohmann::json& j, const char* key, const std::string& where) {
     if (!j.contains(key)) return std::nullopt;
     const auto& a = j[key];
     if (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number())
         return std::make_pair(a[0].get<float>(), a[1].get<float>());
-    std::cerr << "animator: effect \"" << key << "\" must be [from, to]\n";
+    std::cerr << "animator: " << where << ": effect \"" << key << "\" must be [from, to]\n";
     return std::nullopt;
 }
 
@@ -61,8 +61,8 @@ static std::optional<Animator::Effect> ParseEffect(const nlohmann::json& j, cons
         std::cerr << "animator: " << where << ": an effect is a name or an object\n";
         return std::nullopt;
     }
-    e.scale = Pair(j, "scale");
-    e.alpha = Pair(j, "alpha");
+    e.scale = Pair(j, "scale", where);
+    e.alpha = Pair(j, "alpha", where);
     std::string ease = SettingOr(j, "ease", "linear");
     auto it = EaseNames().find(ease);
     if (it != EaseNames().end()) e.ease = it->second;
@@ -72,6 +72,7 @@ static std::optional<Animator::Effect> ParseEffect(const nlohmann::json& j, cons
 
 void Animator::Configure(const nlohmann::json& s) {
     if (!s.is_object()) return;
+    const std::string here = object().Path();
     speed = std::max(0.0f, SettingOr(s, "speed", speed));
     unscaledTime = SettingOr(s, "unscaledTime", unscaledTime);
     defaultState = SettingOr(s, "defaultState", defaultState);
@@ -79,7 +80,7 @@ void Animator::Configure(const nlohmann::json& s) {
         for (const auto& c : *it) {
             std::string name = SettingOr(c, "name", "");
             if (name.empty()) {
-                std::cerr << "animator: a clip without a name is ignored\n";
+                std::cerr << "animator: " << here << ": a clip without a name is ignored\n";
                 continue;
             }
             Clip clip;
@@ -87,7 +88,7 @@ void Animator::Configure(const nlohmann::json& s) {
             float len = SettingOr(c, "length", 0.0f);
             clip.length = std::isfinite(len) && len > 0 ? len : 0;
             clip.loop = SettingOr(c, "loop", false);
-            if (c.contains("effect")) clip.effect = ParseEffect(c["effect"], "clip " + name);
+            if (c.contains("effect")) clip.effect = ParseEffect(c["effect"], here + ": clip " + name);
             if (auto ev = c.find("events"); ev != c.end() && ev->is_array())
                 for (const auto& e : *ev) {
                     Event event{SettingOr(e, "time", 0.0f), SettingOr(e, "name", "")};
@@ -107,7 +108,7 @@ void Animator::Configure(const nlohmann::json& s) {
             tr.value = SettingOr(t, "value", true);
             tr.trigger = SettingOr(t, "trigger", "");
             if (tr.to.empty() || (tr.boolName.empty() && tr.trigger.empty())) {
-                std::cerr << "animator: a transition needs \"to\" and a \"bool\" or a \"trigger\"\n";
+                std::cerr << "animator: " << here << ": a transition needs \"to\" and a \"bool\" or a \"trigger\"\n";
                 continue;
             }
             AddTransition(std::move(tr));

@@ -143,14 +143,15 @@ void UiImage::Configure(const nlohmann::json& s) {
 
 void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
     DrawCommand c;
-    c.kind = picture.empty() ? DrawKind::Rect : DrawKind::Picture;
+    // Without a picture a shape other than a box is drawn as the shape's placeholder.
+    c.kind = picture.empty() && shape == PlaceholderShape::Box ? DrawKind::Rect : DrawKind::Picture;
     c.rect = rect;
     c.rect.w *= std::clamp(fillAmount, 0.0f, 1.0f);
     c.color = color;
     c.color.a *= alpha;
     c.picture = picture;
     c.shape = shape;
-    c.label = label;
+    c.label = picture.empty() && label.empty() ? " " : label;
     c.rotationDeg = object().rotation().ToEuler().z;
     out.commands.push_back(std::move(c));
 }

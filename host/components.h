@@ -83,9 +83,9 @@ bool UiClipRect(const UiElement& element, Rect& clip);
 
 class UiImage : public UiElement {
 public:
-    std::string picture;  // empty: a plain filled rectangle
+    std::string picture;  // empty: a plain filled rectangle, or the shape asked for
     Color color = Color::White();
-    PlaceholderShape shape = PlaceholderShape::RoundBox;
+    PlaceholderShape shape = PlaceholderShape::Box;
     std::string label;
     float fillAmount = 1;  // horizontal fill (bars)
     void Configure(const nlohmann::json& s) override;

@@ -434,8 +434,7 @@ void Engine::ApplyStructuralChanges() {
             std::string name = doc.value("name", load->path.substr(load->path.rfind('/') + 1));
             auto scene = std::make_unique<Scene>(name);
             SwitchTo(std::move(scene), name);
-            if (doc.contains("objects") && doc["objects"].is_array())
-                for (auto& node : doc["objects"]) InstantiateJson(node, nullptr, load->path);
+            if (doc.contains("objects")) InstantiateScene(doc["objects"], load->path);
             load->progress = 1.0f;
             load->isDone = true;
             auto handlers = sceneLoaded_;

@@ -102,6 +102,7 @@ private:
 struct TemplateBuilder {
     static Object* Build(const nlohmann::json& n, Object* parent, const std::string& src, std::vector<Object*>& built);
     static void Finish(std::vector<Object*>& built, Object* root);
+    static void FinishAll(std::vector<Object*>& built, const std::vector<Object*>& roots);
 };
 
 class Object final {

@@ -134,8 +134,18 @@ Object* TemplateBuilder::Build(const nlohmann::json& n, Object* parent, const st
 }
 
 void TemplateBuilder::Finish(std::vector<Object*>& built, Object* root) {
+    std::vector<Object*> roots;
+    if (root) roots.push_back(root);
+    FinishAll(built, roots);
+}
+
+void TemplateBuilder::FinishAll(std::vector<Object*>& built, const std::vector<Object*>& roots) {
     for (Object* o : built) o->building_ = false;
-    if (root && root->activeInHierarchy()) root->WakeTree();
+    // A root may have been moved or destroyed by an earlier root's wake: wake what is still there.
+    std::vector<Ref<Object>> refs;
+    for (Object* r : roots) refs.push_back(r->ref());
+    for (auto& r : refs)
+        if (r && r->activeInHierarchy()) r->WakeTree();
 }
 
 Object* InstantiateJson(const nlohmann::json& node, Object* parent, const std::string& src) {
@@ -152,6 +162,24 @@ Object* InstantiateJson(const nlohmann::json& node, Object* parent, const std::s
     }
     TemplateBuilder::Finish(built, root);
     return root;
+}
+
+std::vector<Object*> InstantiateScene(const nlohmann::json& objects, const std::string& src) {
+    std::vector<Object*> roots, built;
+    if (!objects.is_array()) return roots;
+    for (auto& node : objects) {
+        if (!node.is_object()) {
+            std::cerr << "scene: " << src << ": a root must be an object\n";
+            continue;
+        }
+        try {
+            roots.push_back(TemplateBuilder::Build(node, nullptr, src, built));
+        } catch (const std::exception& ex) {
+            std::cerr << "scene: " << src << ": " << ex.what() << "\n";
+        }
+    }
+    TemplateBuilder::FinishAll(built, roots);
+    return roots;
 }
 
 Object* Instantiate(const std::string& path, Object* parent) {

@@ -31,6 +31,9 @@ std::vector<std::string> RegisteredBehaviourTypes();
 // missing or malformed.
 Object* Instantiate(const std::string& templatePath, Object* parent = nullptr);
 Object* InstantiateJson(const nlohmann::json& node, Object* parent, const std::string& sourceName);
+// Builds every root of a scene first, then wakes them in order, so a behaviour that looks up other
+// objects of its scene when it wakes finds them all.
+std::vector<Object*> InstantiateScene(const nlohmann::json& objects, const std::string& sourceName);
 
 // Checks a template without building it: unknown behaviour types, malformed nodes. Empty when fine.
 std::vector<std::string> ValidateTemplate(const nlohmann::json& node, const std::string& sourceName);

@@ -1,19 +1,81 @@
 #pragma once
+// The start-up controller on the first scene: brings the process up, runs the loading routine under
+// the loading bar, preloads the castle scene and reveals the title. It lives for the whole process
+// and keeps turning the Escape key into the PressEsc message in every scene.
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/scene/SceneSingleton.h"
+#include "host/engine.h"
+
+namespace host {
+class Slider;
+class UiText;
+}  // namespace host
 
 namespace fh {
 
-// The start-up controller on the first scene. For now: it attaches the frame loop, starts the
-// diagnostics, loads the save and starts the title music; the start-up sequence grows it.
+class LocalizationText;
+
 class InitGame final : public SceneSingleton<InitGame> {
 public:
+    // Scene bindings, as paths from the scene root: "mainSceneUI", "CastleUI", "LogoImage",
+    // "loadingText", "slideText", "loadingBar", "progressText", "Loading", "CastleAnim".
+    void Configure(const nlohmann::json& s) override;
     void OnWake() override;
     void OnStart() override;
+    void OnFrame() override;
+    void OnDestroy() override;
     void OnAppPause(bool paused) override;
+
+    void StartLoadData(std::uint32_t messageId, const std::any& arg);
+    void UpdateBankTimeText() {}   // the piggy-bank countdown; the economy work fills it
+    void UpdateComboTimeText() {}  // the win-streak countdown; the economy work fills it
 
     static inline bool EnterGameFirstGame = false;
     // Start-up could not go on (the save cannot be used); the program exits with an error.
     static inline bool startupFailed = false;
+
+    host::Object* mainSceneUI = nullptr;
+    host::Object* CastleUI = nullptr;
+    host::Object* LogoImage = nullptr;
+    LocalizationText* loadingText = nullptr;
+    LocalizationText* slideText = nullptr;
+    host::Slider* loadingBar = nullptr;
+    host::Object* progressText = nullptr;
+    host::Object* Loading = nullptr;
+    host::Object* CastleAnim = nullptr;
+
+    int _resTotal = 36;
+    int _resCount = 0;
+    std::shared_ptr<host::SceneLoad> asyncMainScene;
+    std::shared_ptr<host::SceneLoad> asyncGameScene;
+    bool isStarting = false;
+    std::string serverPath;
+    bool isCanConnectVersionService = false;
+    bool isForceUpdate = false;
+    int hotFixResTotal = 7;
+    int hotFixResCount = 0;
+    bool isHotFix = false;
+    bool isHotFixConnected = false;
+    bool isStartLoad = false;
+    bool CanContinue = false;
+    bool titleShown = false;  // the title reveal ran
+
+    float BarValue() const;
+
+private:
+    void StartLoading();
+    host::Routine LoadingRoutine();
+    host::Routine LoadCastleScene();
+    void BarStep();
+    void SetBar(float v);
+    std::vector<std::pair<std::string, std::string>> bindings_;
+    float barFallback_ = 0;
+    host::RoutineHandle loading_;
 };
 
 }  // namespace fh

@@ -5,5 +5,7 @@ class Purchaser final {
 public:
     Purchaser() = delete;
     static bool IsInitialized() { return false; }
+    static void InitializePurchasing() { ++initializeCalls; }
+    static inline int initializeCalls = 0;
 };
 }  // namespace fh

@@ -8,6 +8,13 @@
 
 namespace {
 
+// Looks up an object of a later root when it wakes.
+struct FindsLater : host::Behaviour {
+    static inline bool found = false;
+    void OnWake() override { found = host::Engine::Get().Find("Later/Deep") != nullptr; }
+};
+HOST_REGISTER_BEHAVIOUR(FindsLater);
+
 class SceneTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -55,6 +62,12 @@ TEST_F(SceneTest, HeldActivationStopsAtNineTenthsThenActivates) {
     ASSERT_NE(leaf, nullptr);
     EXPECT_FLOAT_EQ(leaf->position().y, 2.0f);
     EXPECT_EQ(engine().FindWithTag("Marker"), engine().Find("Root"));
+}
+
+TEST_F(SceneTest, EveryRootIsBuiltBeforeTheFirstWakes) {
+    FindsLater::found = false;
+    ASSERT_TRUE(engine().LoadScene("_Scenes/Lookup"));
+    EXPECT_TRUE(FindsLater::found);
 }
 
 TEST_F(SceneTest, MissingSceneFailsWithoutReplacingTheActiveOne) {
