@@ -1,20 +1,37 @@
 #pragma once
-#include "core/scene/SceneSingleton.h"
+// The castle's interface bar; the castle work grows it. For now: the counters, the level entry, the
+// button slides, the input mask, and its Back-key and CloseAllDialogs handlers.
+#include <any>
+#include <cstdint>
+
+#include "core/dialog/BaseUI.h"
 #include "core/events/GlobalVariables.h"
+#include "core/scene/SceneSingleton.h"
 
 namespace fh {
 
-// The castle's interface bar; the castle scene grows it. `Instance` is set while the castle
-// interface is up. For now: the button slides and the input mask that dialogs reach.
-class CastleSceneUIManager : public SceneSingleton<CastleSceneUIManager> {
+class CastleSceneUIManager : public SceneSingleton<CastleSceneUIManager, BaseUIManager> {
 public:
-    void HideAllBtn() { buttonsShown = false; }
-    void HideTaskAndEnterGameBtn() { bottomShown = false; }
-    void ShowAllBtn() { buttonsShown = bottomShown = true; }
-    void MaskCastleUI() { GlobalVariables::IsMaskCastleUI = true; }
-    void CancelMaskCastleUI() { GlobalVariables::IsMaskCastleUI = false; }
+    void OnStart() override;
+    void OnDestroy() override;
+    // Unregisters the bar's handlers; the scene switcher calls it before destroying the bar.
+    void Destroy();
+
+    void HideAllBtn();
+    void HideTaskAndEnterGameBtn();
+    void ShowAllBtn();
+    void MaskCastleUI();
+    void CancelMaskCastleUI();
+    void PressEsc(std::uint32_t, const std::any&);
+    void CloseAllDialogs(std::uint32_t, const std::any&);
+    void EnterGameBtnClick();
+    void RefreshCounters();
+
     bool buttonsShown = true;
     bool bottomShown = true;
+
+private:
+    bool registered_ = false;
 };
 
 }  // namespace fh

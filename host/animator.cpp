@@ -35,6 +35,19 @@ static std::optional<std::pair<float, float>> Pair(const nlohmann::json& j, cons
     return std::nullopt;
 }
 
+static std::optional<std::pair<Vec2, Vec2>> Offsets(const nlohmann::json& j, const std::string& where) {
+    if (!j.contains("offset")) return std::nullopt;
+    const auto& a = j["offset"];
+    auto point = [](const nlohmann::json& p) {
+        return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
+    };
+    if (a.is_array() && a.size() == 2 && point(a[0]) && point(a[1]))
+        return std::make_pair(Vec2{a[0][0].get<float>(), a[0][1].get<float>()},
+                              Vec2{a[1][0].get<float>(), a[1][1].get<float>()});
+    std::cerr << "animator: " << where << ": effect \"offset\" must be [[fromX, fromY], [toX, toY]]\n";
+    return std::nullopt;
+}
+
 static std::optional<Animator::Effect> ParseEffect(const nlohmann::json& j, const std::string& where) {
     Animator::Effect e;
     if (j.is_string()) {
@@ -63,6 +76,7 @@ static std::optional<Animator::Effect> ParseEffect(const nlohmann::json& j, cons
     }
     e.scale = Pair(j, "scale", where);
     e.alpha = Pair(j, "alpha", where);
+    e.offset = Offsets(j, where);
     std::string ease = SettingOr(j, "ease", "linear");
     auto it = EaseNames().find(ease);
     if (it != EaseNames().end()) e.ease = it->second;
@@ -117,6 +131,7 @@ void Animator::Configure(const nlohmann::json& s) {
 
 void Animator::OnWake() {
     restScale_ = object().localScale();
+    restPosition_ = object().localPosition();
     bool fades = std::any_of(clips_.begin(), clips_.end(), [](const Clip& c) { return c.effect && c.effect->alpha; });
     if (fades && !object().Get<UiGroup>()) object().Add<UiGroup>();
     if (!defaultState.empty() && state_.empty() && !Play(defaultState))
@@ -252,6 +267,10 @@ void Animator::ApplyEffect(const Clip& c, float t) {
     if (auto& s = c.effect->scale) {
         float k = s->first + (s->second - s->first) * e;
         object().SetLocalScale({restScale_.x * k, restScale_.y * k, restScale_.z});
+    }
+    if (auto& o = c.effect->offset) {
+        Vec2 d{o->first.x + (o->second.x - o->first.x) * e, o->first.y + (o->second.y - o->first.y) * e};
+        object().SetLocalPosition({restPosition_.x + d.x, restPosition_.y + d.y, restPosition_.z});
     }
     if (auto& a = c.effect->alpha)
         if (auto* g = object().Get<UiGroup>()) g->alpha = std::clamp(a->first + (a->second - a->first) * e, 0.0f, 1.0f);

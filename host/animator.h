@@ -12,7 +12,8 @@
 // Template settings:
 //   "clips": [ { "name": "show", "length": 0.33, "loop": false,
 //                "effect": "popIn" | "popOut" | "fadeIn" | "fadeOut"
-//                          | { "scale": [from, to], "alpha": [from, to], "ease": "outBack" },
+//                          | { "scale": [from, to], "alpha": [from, to], "ease": "outBack",
+//                              "offset": [[fromX, fromY], [toX, toY]] },
 //                "events": [ { "time": 0.1, "name": "sparkle" } ] }, ... ]
 //   "defaultState": ""             clip played when the animator wakes ("" : none)
 //   "bools": { "walking": false }  initial boolean parameters
@@ -39,6 +40,7 @@ public:
         std::optional<std::pair<float, float>> scale;  // uniform, times the object's scale at wake
         std::optional<std::pair<float, float>> alpha;  // of the UiGroup on the object
         Ease ease = Ease::Linear;
+        std::optional<std::pair<Vec2, Vec2>> offset = std::nullopt;  // from the object's local position at wake
     };
     struct Event {
         float time = 0;  // seconds into the clip
@@ -114,6 +116,7 @@ private:
     std::uint64_t startedFrame_ = 0;
     unsigned epoch_ = 0;  // changes with every Play: listeners may switch the state
     Vec3 restScale_{1, 1, 1};
+    Vec3 restPosition_;
 };
 
 }  // namespace host

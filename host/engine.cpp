@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/audio.h"
+#include "host/imgui_layer.h"
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -370,6 +371,17 @@ void Engine::Draw() {
     if (backend_->IsHeadless()) return;  // state is kept; nothing to draw
     BuildDrawList(*this, drawList_);
     for (auto& [id, pass] : overlays_) pass(drawList_);
+    // The immediate-mode pass: behaviours draw their overlays, in creation order.
+    if (ImGuiLayer* ui = ImGuiLayer::Current()) {
+        ui->NewFrame(clock_.unscaledDeltaTime);
+        std::size_t count = behaviours_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled())
+                SafeCall(*b, "interface", &Behaviour::OnInterface);
+        }
+        ui->EndFrame();
+    }
     backend_->Present(drawList_);
 }
 

@@ -22,6 +22,7 @@
 
 #include "host/backend.h"
 #include "host/font_resolver.h"
+#include "host/imgui_layer.h"
 #include "host/resources.h"
 
 namespace host {
@@ -237,6 +238,7 @@ private:
     TextCache texts_;
 
     std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
+    std::unique_ptr<ImGuiLayer> ui_;      // developer overlays, drawn over the frame
 };
 
 bool SdlBackend::Init(const std::string& title, bool offscreen) {
@@ -285,10 +287,13 @@ bool SdlBackend::Init(const std::string& title, bool offscreen) {
     else std::cerr << "text: cannot start the font library: " << TTF_GetError() << "; drawing without text\n";
     SDL_StartTextInput();
     contentRoot_ = Resources::Root();
+    ui_ = std::make_unique<ImGuiLayer>(window_, renderer_);
+    if (!ui_->ok()) ui_.reset();
     return true;
 }
 
 SdlBackend::~SdlBackend() {
+    ui_.reset();  // its texture belongs to the renderer
     texts_.Clear();
     for (auto& [name, tex] : pictures_)
         if (tex) SDL_DestroyTexture(tex);
@@ -316,6 +321,8 @@ void SdlBackend::PollInput(InputState& in) {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // What lands on an overlay window stays there.
+        if (ui_ && ui_->ProcessEvent(e)) continue;
         switch (e.type) {
             case SDL_QUIT: in.quitRequested = true; break;
             case SDL_WINDOWEVENT:
@@ -412,6 +419,7 @@ void SdlBackend::DrawFrame(const DrawList& list) {
     SDL_RenderFillRectF(renderer_, &canvas);
     for (const auto& cmd : list.commands) Draw(cmd);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (ui_) ui_->Draw();
 }
 
 void SdlBackend::Draw(const DrawCommand& cmd) {

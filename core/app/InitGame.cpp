@@ -13,6 +13,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/events/Timer.h"
 #include "core/lang/LanguageConfig.h"
+#include "core/lang/LanguageKeys.h"
 #include "core/lang/LocalizationText.h"
 #include "core/loop/UpdateManager.h"
 #include "host/animator.h"
@@ -116,8 +117,8 @@ void InitGame::OnStart() {
     MessageDispatcher::Instance().RegisterMessageHandler(
         MessageDispatcherType::StartLoadData,
         MessageHandler(*this, "StartLoadData", [this](std::uint32_t id, const std::any& arg) { StartLoadData(id, arg); }));
-    if (slideText) slideText->SetKeyString("Main_Updating");
-    if (loadingText) loadingText->SetKeyString("MainLoadingText" + std::to_string(host::Engine::Get().rng().Range(1, 4)));
+    if (slideText) slideText->SetKeyString(LanguageKeys::Main_Updating);
+    if (loadingText) loadingText->SetKeyString(LanguageKeys::MainLoadingText(host::Engine::Get().rng().Range(1, 4)));
     // The audio player is part of the first scene; start-up plays the title music.
     if (auto* audio = AudioManager::Instance()) audio->PlayAudioMusic("music_main");
     else DebugUtils::LogWarning(DebugType::Other, "InitGame: no audio player in the first scene");
@@ -161,7 +162,7 @@ host::Routine InitGame::LoadingRoutine() {
     host::Object* gameManager = engine.Find("GameManager");
     host::Object* ui = engine.Find("UI");
     // 1. the scene-transition curtain
-    if (slideText) slideText->SetKeyString("LoadingDlg_Loading");
+    if (slideText) slideText->SetKeyString(LanguageKeys::LoadingDlg_Loading);
     if (!host::Instantiate("Prefabs/Common/SceneTransition", gameManager))
         DebugUtils::ContentError("Prefabs/Common/SceneTransition", "the scene-transition curtain is missing");
     BarStep();

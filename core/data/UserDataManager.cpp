@@ -15,6 +15,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/lang/LanguageConfig.h"
 #include "core/scene/SceneTransManager.h"
 #include "core/time/TimeHelper.h"
 #include "cutscene/PlotManager.h"
@@ -71,15 +72,6 @@ void UserDataManager::InitDesEncrypt(const std::string&) {
 static bool IsNewDay(const UserData& d) {
     auto today = TimeHelper::LocalDate();
     return !(today.day == d.SaveDate && today.month == d.SaveMonth && today.year == d.SaveYear);
-}
-
-static SystemLanguage DeviceLanguage() {
-    const std::string& name = host::Device::Info().language;
-    for (int code = 0; code <= 42; ++code) {
-        const char* n = SystemLanguageName(static_cast<SystemLanguage>(code));
-        if (n && name == n) return static_cast<SystemLanguage>(code);
-    }
-    return SystemLanguage::English;
 }
 
 bool UserDataManager::ReadRecord(const std::string& path, UserData& out) {
@@ -213,7 +205,7 @@ bool UserDataManager::SaveVersion() {
 
 void UserDataManager::Init() {
     NewGameFacts facts;
-    facts.deviceLanguage = DeviceLanguage();
+    facts.deviceLanguage = LanguageConfig::DeviceLanguage();
     auto today = TimeHelper::LocalDate();
     facts.day = today.day;
     facts.month = today.month;

@@ -4,6 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace host {
+class Object;
+}
+
 namespace fh {
 
 enum class DebugType { Battle = 0, Effect = 1, NetWork = 2, Plot = 3, IO = 4, UI = 5, SDK = 6, Other = 7 };
@@ -24,7 +28,13 @@ public:
     static bool DebugMode;
     static bool isCanSend;
 
-    static void Init();  // set up logging; called first thing when start-up wakes
+    // Sets up logging; called first thing when start-up wakes, with the start-up object (which gets
+    // the on-screen window when the developer switch asks for it). Without an object there is no
+    // on-screen window. Registers the crash reporter as the platform-log listener and as the
+    // engine's exception sink, and adds the report throttle to the frame loop's general list.
+    static void Init(host::Object& go);
+    static void Init();
+    static void Release() {}
 
     // Print only while DebugMode is on, and only for UI, NetWork and Other.
     static void Log(DebugType type, const std::string& message);
@@ -51,6 +61,35 @@ public:
 
     static const char* Prefix(DebugType type);  // nullptr for the categories that never print
     static const char* Name(DebugType type);
+    static const char* Name(LogType type);  // "Error", "Assert", "Warning", "Log", "Exception"
+
+    // The platform-log listener. Errors and exceptions go to the on-screen window; an exception
+    // becomes a crash report when reports are on, the device is online and none was sent in the
+    // last 30 s of frames. Called on any thread: off the main thread the line is queued and handled
+    // on the main thread a frame later, since reports read the save record and the scene.
+    static void ProcessExceptionReport(const std::string& message, const std::string& stackTrace, LogType type);
+    // Posts an entry to the on-screen window; an empty stack trace is replaced by the current one.
+    static void LogOnScreen(const std::string& message, LogType type, const std::string& stackTrace);
+    // A report sent on purpose (the purchase flow); never throttled.
+    static void ProcessExceptionReportCustom(const std::string& message);
+
+    // Report texts. `time` is formatted by TimeText.
+    static std::string PlayerSummary();  // 14 lines, or "Error" without a save record
+    static std::string CrashReportText(const std::string& time, const std::string& message,
+                                       const std::string& stackTrace, LogType type, const std::string& summary);
+    static std::string CustomReportText(const std::string& time, const std::string& message,
+                                        const std::string& summary);
+    static std::string ScreenEntryText(const std::string& time, const std::string& message,
+                                       const std::string& stackTrace, LogType type);
+    // Local seconds (seconds since 1970 shifted to local time) as "yyyy-MM-dd HH:mm:ss,fff".
+    static std::string TimeText(double localSeconds);
+    static std::string NowText();  // from the game clock
+    static std::string CurrentStackTrace();
+
+    // Hands lines logged on other threads to the listener; the throttle job calls it every frame.
+    static void DrainPending();
+    static bool OnMainThread();
+    static void ResetForTests();
 };
 
 }  // namespace fh

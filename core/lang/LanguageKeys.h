@@ -51,6 +51,9 @@ struct LanguageKeys final {
     // castle reload 1..5).
     static constexpr int MainLoadingTextCount = 5;
     static std::string MainLoadingText(int n) { return "MainLoadingText" + std::to_string(n); }
+    // Tip cards behind the scene-switch curtain: "SceneTransTip" + 1..SceneTransTipCount.
+    static constexpr int SceneTransTipCount = 4;
+    static std::string SceneTransTip(int n) { return "SceneTransTip" + std::to_string(n); }
     // Chapter label and name, "Chapter 1:Name", split at ':'; chapters 1..8.
     static constexpr int StageCount = 8;
     static std::string TaskAndRoleDlg_Stage(int stage) { return "TaskAndRoleDlg_Stage" + std::to_string(stage); }
@@ -81,6 +84,7 @@ struct LanguageKeys final {
 #undef FH_LANGUAGE_KEY_NAME
         };
         for (int n = 1; n <= MainLoadingTextCount; ++n) keys.push_back(MainLoadingText(n));
+        for (int n = 1; n <= SceneTransTipCount; ++n) keys.push_back(SceneTransTip(n));
         for (int s = 1; s <= StageCount; ++s) keys.push_back(TaskAndRoleDlg_Stage(s));
         for (const auto& g : GuideLevels())
             for (int k = 1; k <= g.keys; ++k) keys.push_back(Guide(g.level, k));

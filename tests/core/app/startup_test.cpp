@@ -1,0 +1,132 @@
+#include <filesystem>
+#include <string>
+
+#include "CoreFixture.h"
+#include "castle/CastleSceneManager.h"
+#include "castle/CastleSceneUIManager.h"
+#include "core/app/InitGame.h"
+#include "core/app/MainSceneUIManager.h"
+#include "core/audio/AudioManager.h"
+#include "core/data/UserDataManager.h"
+#include "core/dialog/DialogManagerTemp.h"
+#include "core/scene/SceneTransition.h"
+#include "host/platform.h"
+#include "host/ui_input.h"
+#include "platform/sdk/SdkProxyController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real first scene, as the game starts it.
+class StartupTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        // The first scene brings its own frame loop.
+        engine().Destroy(*loopObject);
+        Step();
+        dir = fs::temp_directory_path() / ("fh_startup_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        host::DataFolder::Set(dir.string());
+        fh::UserDataManager::ResetForTests();
+        fh::InitGame::startupFailed = false;
+        ASSERT_TRUE(engine().LoadScene("_Scenes/LogoScene"));
+        init = fh::InitGame::Instance();
+        ASSERT_NE(init, nullptr);
+    }
+    void TearDown() override {
+        CoreTest::TearDown();
+        fh::UserDataManager::ResetForTests();
+        fs::remove_all(dir);
+    }
+    int CreatedDialogs() {
+        int n = 0;
+        for (int k = 1; k < fh::kDialogTypeCount; ++k)
+            if (fh::DialogManagerTemp::Instance()->Get(static_cast<fh::DialogType>(k))) ++n;
+        return n;
+    }
+    fs::path dir;
+    fh::InitGame* init = nullptr;
+};
+
+TEST_F(StartupTest, LoadingMakesFortySixBarStepsCreatesFortyThreeDialogsAndRevealsTheTitle) {
+    EXPECT_FLOAT_EQ(init->BarValue(), 0.1f);
+    EXPECT_TRUE(fs::exists(dir / "GameData.dat"));
+    ASSERT_NE(init->mainSceneUI, nullptr);
+    EXPECT_FALSE(init->mainSceneUI->activeSelf());
+    ASSERT_NE(fh::AudioManager::Instance(), nullptr);
+    EXPECT_EQ(fh::AudioManager::Instance()->PlayingMusicName, "");  // plays from start, the next frame
+    Step();
+    EXPECT_EQ(fh::AudioManager::Instance()->PlayingMusicName, "music_main");
+    // The loading routine starts 0.1 s after start; step until it has made 32 bar steps.
+    ASSERT_TRUE(engine().StepUntil([&] { return init->_resCount >= 32; }, 200));
+    EXPECT_NEAR(init->BarValue(), 0.1f + 32.0f / 36.0f, 1e-5);
+    ASSERT_TRUE(engine().StepUntil([&] { return init->_resCount >= 33; }, 10));
+    EXPECT_FLOAT_EQ(init->BarValue(), 1.0f);
+    ASSERT_TRUE(engine().StepUntil([&] { return init->_resCount >= 46; }, 40));
+    Step(2);
+    EXPECT_EQ(init->_resCount, 46);
+    EXPECT_EQ(CreatedDialogs(), 43);
+    EXPECT_EQ(fh::DialogManagerTemp::Instance()->Get(fh::DialogType::UpdateDlg), nullptr);
+    EXPECT_EQ(fh::DialogManagerTemp::Instance()->Get(fh::DialogType::ForceUpdateDlg), nullptr);
+    EXPECT_NE(fh::SceneTransition::Instance(), nullptr);
+    // The title appears 2.3 s after the walk.
+    EXPECT_FALSE(init->mainSceneUI->activeSelf());
+    Step(146);
+    EXPECT_FALSE(init->mainSceneUI->activeSelf());
+    ASSERT_TRUE(engine().StepUntil([&] { return init->mainSceneUI->activeSelf(); }, 5));
+    EXPECT_FALSE(init->isStarting);
+    // The castle is loaded in the background, waiting for Play.
+    ASSERT_NE(init->asyncMainScene, nullptr);
+    EXPECT_FLOAT_EQ(init->asyncMainScene->progress, 0.9f);
+    EXPECT_EQ(engine().activeScene().name(), "LogoScene");
+}
+
+TEST_F(StartupTest, PlayFadesOutAndTheCastleBecomesActiveThenFadesIn) {
+    ASSERT_TRUE(engine().StepUntil([&] { return init->titleShown; }, 400));
+    ASSERT_TRUE(host::ClickPath("TitleCanvas/MainSceneUI/PlayButton"));
+    auto* fader = fh::SceneTransition::Instance();
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(engine().activeScene().name(), "LogoScene");
+    // Activation is allowed 0.5 s after Play; the castle replaces the title at the end of that frame.
+    ASSERT_TRUE(engine().StepUntil([&] { return engine().activeScene().name() == "CastleScene"; }, 40));
+    EXPECT_NE(fh::CastleSceneUIManager::Instance(), nullptr);
+    EXPECT_EQ(fh::MainSceneUIManager::Instance(), nullptr);
+    EXPECT_NE(fh::InitGame::Instance(), nullptr);  // kept across the switch
+    EXPECT_NE(fh::DialogManagerTemp::Instance(), nullptr);
+    EXPECT_GT(fader->BgAlpha(), 0.9f);  // black until the castle fades in
+    ASSERT_TRUE(engine().StepUntil([&] { return fader->BgAlpha() <= 0.0f; }, 200));
+    // The castle's Play opens the pre-level dialog.
+    Step(20);
+    ASSERT_TRUE(host::ClickPath("UI/CastleSceneUI/Bottom/PlayButton"));
+    EXPECT_TRUE(fh::DialogManagerTemp::Instance()->Get(fh::DialogType::EnterGameDlg)->isOpenning);
+}
+
+TEST_F(StartupTest, EscapeOnTheTitleAsksTheExitDialogUnlessADialogOrTutorialShows) {
+    ASSERT_TRUE(engine().StepUntil([&] { return init->titleShown; }, 400));
+    int before = fh::SdkProxyController::exitRequests;
+    engine().input().PressKey(host::Key::Escape);
+    Step();
+    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+    fh::GlobalVariables::ShowingTutorial = true;
+    engine().input().PressKey(host::Key::Escape);
+    Step();
+    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+    fh::GlobalVariables::ShowingTutorial = false;
+    fh::DialogManagerTemp::Instance()->ShowDialog(fh::DialogType::SettingDlg);
+    engine().input().PressKey(host::Key::Escape);
+    Step();
+    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+}
+
+TEST_F(StartupTest, APauseSavesTheRecord) {
+    Step(5);
+    fh::UserDataManager::Instance().GetService().coin = 4242;
+    engine().SendAppPause(true);
+    fh::UserDataManager::ResetForTests();
+    EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
+}
+
+}  // namespace
