@@ -37,7 +37,8 @@ class Engine;
 //  - OnDestroy(): once, at the end of the frame in which Destroy was asked (or when its scene goes).
 //    Do not start routines here.
 //  - OnAppPause(paused), OnAppQuit(): application events, in creation order.
-//  - OnInterface(): the immediate-mode overlay pass, after the scene is drawn (developer overlays).
+//  - OnInterface(): the immediate-mode overlay pass, after the scene is drawn (developer overlays);
+//    only with the window back-end.
 class Behaviour {
 public:
     Behaviour();

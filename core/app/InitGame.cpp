@@ -8,6 +8,7 @@
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
+#include "core/debug/FPS.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
@@ -59,7 +60,9 @@ void InitGame::OnWake() {
     // 2. the frame loop on this object
     if (!object().Get<UpdateManager>()) object().Add<UpdateManager>();
     // 3. diagnostics
-    DebugUtils::Init();
+    DebugUtils::Init(object());
+    // 12. the frame-rate and memory counter, only when asked for
+    if (TestConfig::isEnableFrameAndMemoryInfo && !object().Get<FPS>()) object().Add<FPS>();
     // 5. the camera fits the screen's shape
     if (auto* cam = host::Camera::Main()) {
         const auto& dev = host::Device::Info();
