@@ -116,11 +116,19 @@ std::vector<Path> ReadPaths(const json& arr, const std::string& member) {
     return out;
 }
 
+void CheckSize(int side, const std::string& member) {
+    if (side < 1 || side > LevelFile::kMaxBoardSide)
+        Refuse(member, "must be 1 to " + std::to_string(LevelFile::kMaxBoardSide) + ", is " + std::to_string(side));
+}
+
 BoardData ReadBoard(const json& v, const std::string& member) {
     const json& o = AsObject(v, member);
     BoardData b;
     b.width = RequiredInt(o, "width", member);
     b.height = RequiredInt(o, "height", member);
+    // Checked before the map so a huge size never decides how much is read.
+    CheckSize(b.width, Join(member, "width"));
+    CheckSize(b.height, Join(member, "height"));
     if (const json* a = OptionalArray(o, "pathList", member)) b.pathList = ReadPaths(*a, Join(member, "pathList"));
     if (const json* a = OptionalArray(o, "transporterPathList", member))
         b.transporterPathList = ReadPaths(*a, Join(member, "transporterPathList"));
@@ -233,26 +241,27 @@ void CheckFlowLinks(const BoardData& b, const std::string& member) {
             c = pre[static_cast<std::size_t>(c)];
         }
         if (c >= 0 && state[static_cast<std::size_t>(c)] == 1) {
+            // Blame the newest link of the loop: it is the one that closed it.
+            int blame = c;
+            for (int d = pre[static_cast<std::size_t>(c)]; d != c; d = pre[static_cast<std::size_t>(d)])
+                if (setBy[static_cast<std::size_t>(d)] > setBy[static_cast<std::size_t>(blame)]) blame = d;
             std::string cells;
-            int d = c;
+            int d = blame;
             do {
                 cells += PosText({d % b.width, d / b.width});
                 d = pre[static_cast<std::size_t>(d)];
-            } while (d != c);
-            const auto [pi, k] = setBy[static_cast<std::size_t>(c)];
+            } while (d != blame);
+            const auto [pi, k] = setBy[static_cast<std::size_t>(blame)];
             Refuse(At(Join(At(Join(member, "pathList"), pi), "v"), k),
-                   "the previous-cell links loop: " + cells + " back to " + PosText({c % b.width, c / b.width}));
+                   "the previous-cell links loop: " + cells + " back to " + PosText({blame % b.width, blame / b.width}));
         }
         for (int w : walk) state[static_cast<std::size_t>(w)] = 2;
     }
 }
 
 void ValidateBoard(const BoardData& b, const std::string& member) {
-    const int side = LevelFile::kMaxBoardSide;
-    if (b.width < 1 || b.width > side)
-        Refuse(Join(member, "width"), "must be 1 to " + std::to_string(side) + ", is " + std::to_string(b.width));
-    if (b.height < 1 || b.height > side)
-        Refuse(Join(member, "height"), "must be 1 to " + std::to_string(side) + ", is " + std::to_string(b.height));
+    CheckSize(b.width, Join(member, "width"));
+    CheckSize(b.height, Join(member, "height"));
     const std::size_t cells = static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height);
     if (b.map.size() < cells)
         Refuse(Join(member, "map"), "has " + std::to_string(b.map.size()) + " codes, needs " +
