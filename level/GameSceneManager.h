@@ -7,6 +7,7 @@ namespace fh {
 // The level scene's manager; the level work grows it. For now: the application pause handling.
 class GameSceneManager : public SceneSingleton<GameSceneManager, BaseSceneManager> {
 public:
+    void OnStart() override;
     void OnAppPause(bool paused) override;
 };
 

@@ -17,6 +17,8 @@
 #include "core/lang/LanguageKeys.h"
 #include "core/lang/LocalizationText.h"
 #include "core/loop/UpdateManager.h"
+#include "core/scene/SceneTransManager.h"
+#include "level/LevelFile.h"
 #include "host/animator.h"
 #include "host/components.h"
 #include "host/platform.h"
@@ -206,12 +208,30 @@ host::Routine InitGame::LoadingRoutine() {
         for (auto* a : anims)
             if (!a->defaultState.empty()) a->Play(a->defaultState);
     }
-    Timer::Schedule(this, 2.3f, [this] {
-        isStarting = false;
-        titleShown = true;
-        if (mainSceneUI) mainSceneUI->SetActive(true);
-    });
+    Timer::Schedule(this, 2.3f, [this] { RevealTitle(); });
     co_await host::NextFrame();
+}
+
+void InitGame::RevealTitle() {
+    isStarting = false;
+    if (TestConfig::active && TestConfig::devStartLevel > 0 && EnterDeveloperLevel()) return;
+    titleShown = true;
+    if (mainSceneUI) mainSceneUI->SetActive(true);
+}
+
+bool InitGame::EnterDeveloperLevel() {
+    const int n = TestConfig::devStartLevel;
+    LevelData level;
+    if (!LevelFile::Load(n, level)) {
+        DebugUtils::ContentError(LevelFile::ResourcePath(n), "level " + std::to_string(n) + " cannot be played");
+        startupFailed = true;
+        host::Engine::Get().RequestQuit();
+        return true;
+    }
+    UserDataManager::Instance().GetService().curLevel = n;
+    if (auto* switcher = SceneTransManager::Instance()) switcher->TransToSwitch(SceneType::GameScene);
+    else host::Engine::Get().LoadSceneAsync("_Scenes/GameScene");
+    return true;
 }
 
 void InitGame::OnFrame() {

@@ -36,7 +36,8 @@ public:
     void UpdateComboTimeText() {}  // the win-streak countdown; the economy work fills it
 
     static inline bool EnterGameFirstGame = false;
-    // Start-up could not go on (the save cannot be used); the program exits with an error.
+    // Start-up could not go on (the save cannot be used, or a developer run asked for a level that
+    // cannot be played); the program exits with an error.
     static inline bool startupFailed = false;
 
     host::Object* mainSceneUI = nullptr;
@@ -68,6 +69,9 @@ public:
     float BarValue() const;
 
 private:
+    void RevealTitle();
+    // Developer aid: enter the level asked for on the command line instead of showing the title.
+    bool EnterDeveloperLevel();
     void StartLoading();
     host::Routine LoadingRoutine();
     host::Routine LoadCastleScene();

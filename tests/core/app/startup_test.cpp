@@ -121,6 +121,24 @@ TEST_F(StartupTest, EscapeOnTheTitleAsksTheExitDialogUnlessADialogOrTutorialShow
     EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
 }
 
+TEST_F(StartupTest, TheDeveloperLevelAidEntersThatLevelOrStopsWhenItCannotBePlayed) {
+    fh::TestConfig::active = true;
+    fh::TestConfig::devStartLevel = 2;
+    ASSERT_TRUE(engine().StepUntil([&] { return engine().activeScene().name() == "GameScene"; }, 800));
+    EXPECT_FALSE(init->titleShown);
+    EXPECT_EQ(fh::UserDataManager::Instance().GetService().curLevel, 2);
+    EXPECT_FALSE(fh::InitGame::startupFailed);
+}
+
+TEST_F(StartupTest, ALevelThatCannotBePlayedEndsTheDeveloperRunWithAnError) {
+    fh::TestConfig::active = true;
+    fh::TestConfig::devStartLevel = 999;
+    ASSERT_TRUE(engine().StepUntil([&] { return engine().quitRequested(); }, 600));
+    EXPECT_TRUE(fh::InitGame::startupFailed);
+    EXPECT_EQ(engine().activeScene().name(), "LogoScene");
+    fh::InitGame::startupFailed = false;
+}
+
 TEST_F(StartupTest, APauseSavesTheRecord) {
     Step(5);
     fh::UserDataManager::Instance().GetService().coin = 4242;
