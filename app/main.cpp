@@ -1,5 +1,6 @@
 // fernhallow: the game.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,10 +39,21 @@ int main(int argc, char** argv) {
         // A screenshot run is a recording: fixed frames make it the same every time.
         options.fixedFrameTime = cl->screenshot ? 1.0 / 60.0 : 0;
     }
+    if (cl->screenshot) {
+        // Fail before running, not after: the picture's folder must exist.
+        auto folder = std::filesystem::path(*cl->screenshot).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+            std::cerr << "fernhallow: --screenshot: no folder " << folder << "\n";
+            return 2;
+        }
+    }
     int frames = cl->frames;
     if (cl->screenshot && frames == 0) frames = 60;
 
-    host::Audio::EnableDevice(!cl->headless);
+    // Without a sound card there is nothing to open: stay silent rather than let the sound library
+    // complain on the console.
+    bool soundCard = std::filesystem::exists("/dev/snd") || std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER");
+    host::Audio::EnableDevice(!cl->headless && soundCard);
     auto& engine = host::Engine::Start(std::move(options));
     engine.SetExceptionSink([](const std::string& what, const std::string& where) {
         fh::DebugUtils::PlatformLog(fh::LogType::Exception, what, where);

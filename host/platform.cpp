@@ -136,9 +136,16 @@ DeviceInfo& Device::Mutable() {
     d.screenWidth = j.value("screenWidth", d.screenWidth);
     d.screenHeight = j.value("screenHeight", d.screenHeight);
     if (d.uniqueId.empty()) {
-        // The id is made once and kept, like a device's.
+        // The id is made once and kept, like a device's; the file then shows every fact it can set.
         d.uniqueId = MakeId();
         j["uniqueId"] = d.uniqueId;
+        j["model"] = d.model;
+        j["language"] = d.language;
+        j["region"] = d.region;
+        j["reachability"] = static_cast<int>(d.reachability);
+        j["versionName"] = d.versionName;
+        j["screenWidth"] = d.screenWidth;
+        j["screenHeight"] = d.screenHeight;
         std::string err;
         if (!WriteFileAtomic(file, j.dump(2), &err)) std::cerr << "device: " << err << "\n";
     }

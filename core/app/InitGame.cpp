@@ -40,6 +40,11 @@ void InitGame::Configure(const nlohmann::json& s) {
 
 static host::Object* FindPath(const std::string& path) { return host::Engine::Get().Find(path); }
 
+template <class T>
+static host::Ref<T> RefOf(T* c) {
+    return c ? c->template ref<T>() : host::Ref<T>();
+}
+
 void InitGame::OnWake() {
     SceneSingleton::OnWake();
     auto& engine = host::Engine::Get();
@@ -49,15 +54,15 @@ void InitGame::OnWake() {
             DebugUtils::ContentError("_Scenes/LogoScene", std::string("InitGame: no object \"") + path + "\" for " + key);
             continue;
         }
-        if (key == "mainSceneUI") mainSceneUI = o;
-        else if (key == "CastleUI") CastleUI = o;
-        else if (key == "LogoImage") LogoImage = o;
-        else if (key == "loadingText") loadingText = o->Get<LocalizationText>();
-        else if (key == "slideText") slideText = o->Get<LocalizationText>();
-        else if (key == "loadingBar") loadingBar = o->Get<host::Slider>();
-        else if (key == "progressText") progressText = o;
-        else if (key == "Loading") Loading = o;
-        else if (key == "CastleAnim") CastleAnim = o;
+        if (key == "mainSceneUI") mainSceneUI = o->ref();
+        else if (key == "CastleUI") CastleUI = o->ref();
+        else if (key == "LogoImage") LogoImage = o->ref();
+        else if (key == "loadingText") loadingText = RefOf(o->Get<LocalizationText>());
+        else if (key == "slideText") slideText = RefOf(o->Get<LocalizationText>());
+        else if (key == "loadingBar") loadingBar = RefOf(o->Get<host::Slider>());
+        else if (key == "progressText") progressText = o->ref();
+        else if (key == "Loading") Loading = o->ref();
+        else if (key == "CastleAnim") CastleAnim = o->ref();
     }
     // 2. the frame loop on this object
     if (!object().Get<UpdateManager>()) object().Add<UpdateManager>();
@@ -198,7 +203,7 @@ host::Routine InitGame::LoadingRoutine() {
     NotificationManagerCastle::RegisterForNotification();
     NotificationManagerCastle::UnregisterAllNotifications();
     // The failed uploads are resent by the upload queue once it exists.
-    if (LogoImage && CastleUI) LogoImage->SetParent(CastleUI, true);
+    if (LogoImage && CastleUI) LogoImage->SetParent(CastleUI.get(), true);
     if (loadingBar) loadingBar->object().SetActive(false);
     if (loadingText) loadingText->object().SetActive(false);
     if (progressText) progressText->SetActive(false);

@@ -40,15 +40,16 @@ public:
     // cannot be played); the program exits with an error.
     static inline bool startupFailed = false;
 
-    host::Object* mainSceneUI = nullptr;
-    host::Object* CastleUI = nullptr;
-    host::Object* LogoImage = nullptr;
-    LocalizationText* loadingText = nullptr;
-    LocalizationText* slideText = nullptr;
-    host::Slider* loadingBar = nullptr;
-    host::Object* progressText = nullptr;
-    host::Object* Loading = nullptr;
-    host::Object* CastleAnim = nullptr;
+    // Objects of the first scene: handles, since this controller outlives that scene.
+    host::Ref<host::Object> mainSceneUI;
+    host::Ref<host::Object> CastleUI;
+    host::Ref<host::Object> LogoImage;
+    host::Ref<LocalizationText> loadingText;
+    host::Ref<LocalizationText> slideText;
+    host::Ref<host::Slider> loadingBar;
+    host::Ref<host::Object> progressText;
+    host::Ref<host::Object> Loading;
+    host::Ref<host::Object> CastleAnim;
 
     int _resTotal = 36;
     int _resCount = 0;

@@ -48,7 +48,8 @@ void Emit(LogType type, const std::string& line) {
     }
     if (sink) sink(type, line);
     else if (type == LogType::Error || type == LogType::Exception) std::cerr << line << "\n";
-    else std::cout << line << "\n";
+    // Information lines reach the console only in debug mode: a release run stays quiet.
+    else if (DebugUtils::DebugMode) std::cout << line << "\n";
 }
 }  // namespace
 

@@ -39,8 +39,10 @@ void UpdateManager::RunList(std::vector<UpdatePtr>& L, std::vector<UpdatePtr>& S
     // A job that throws is logged and removed without its finish action; the rest run on.
     std::vector<bool> failed(S.size(), false);
     for (std::size_t i = 0; i < S.size(); ++i) {
+        // Held here: a level teardown inside the call empties both lists, which must not free the job under itself.
+        UpdatePtr running = S[i];
         try {
-            S[i]->ToUpdate(dt);
+            running->ToUpdate(dt);
         } catch (const std::exception& ex) {
             failed[i] = true;
             host::Engine::Get().ReportException(ex.what(), general ? "general update job" : "level update job");

@@ -232,4 +232,23 @@ TEST_F(UpdateManagerTest, ClearLoopDataKillsEveryTweenWithoutCompleting) {
     EXPECT_LT(a.localPosition().x, 1.0f);
 }
 
+// A level job that tears the level down from inside its own call (the win dialog opened by the level's
+// end) must not be freed under itself; the jobs added after the teardown run from the next frame.
+TEST_F(UpdateManagerTest, LevelTeardownFromInsideALevelJobIsSafe) {
+    int laterCalls = 0, otherCalls = 0;
+    auto big = std::make_shared<std::vector<int>>(64, 7);  // captured, so a freed job shows up under ASan
+    loop->AddUpdateToManager(MakeAction([&, big](float) {
+        loop->ClearLoopData();
+        loop->AddUpdateToManager(MakeAction([&](float) { ++laterCalls; return false; }));
+        return (*big)[63] == 7;
+    }));
+    loop->AddUpdateToManager(MakeAction([&](float) { ++otherCalls; return false; }));
+    Step();
+    EXPECT_EQ(otherCalls, 0);  // torn down before its turn
+    EXPECT_EQ(laterCalls, 0);
+    ASSERT_EQ(loop->UpdateList.size(), 1u);
+    Step();
+    EXPECT_EQ(laterCalls, 1);
+}
+
 }  // namespace
