@@ -1,0 +1,130 @@
+#pragma once
+// One level map: a grid of cells with their pieces, built once from a board record and then changed
+// only by the match-3 rules. A plain model; the level scene's views draw what it keeps.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "level/LevelData.h"
+#include "match3/Cell.h"
+#include "match3/EffectType.h"
+#include "match3/Element.h"
+
+namespace fh {
+
+class Board final {
+public:
+    static constexpr float CellSize = 0.78f;
+
+    Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+    ~Board();
+
+    // Things the board keeps for the views to draw.
+    struct BorderTile {
+        int row;
+        int col;
+        EffectType tile;
+    };
+    struct Marker {  // spawner marks, portal effects, jewel exits: a picture at a cell, turned about z
+        Cell* cell;
+        ElementType picture;  // None where the marker has no picture of its own
+        float rotation;
+    };
+    struct TrackTile {  // a conveyor or cat-path tile; it is also the cell's bottom piece
+        Cell* cell;
+        ElementType code;
+        float rotation;
+        float scaleX;
+        float scaleY;
+        bool animate;
+    };
+
+    // Builds from `data` with the colour weights in probabilityList. False when the record has no
+    // areas or does not fit its own size (logged); the board is then unusable.
+    bool Create(const BoardData& data);
+    // Takes the level's colour weights and its board record number `index`.
+    bool Create(const LevelData& level, int index);
+
+    // Creates the layer pieces of one cell from its map code.
+    void InitOneElement(int row, int col, std::int32_t code);
+    // Places the border tiles of one cell.
+    void CreateMapBoard(int row, int col);
+    // Recolours the free colour pieces of the area window so that no ready match remains.
+    void RefreshBoard();
+
+    int movingCount() const { return _MovingCount; }
+    // Every write tells the player to wait; a value of 0 or less is stored as 0.
+    void setMovingCount(int value);
+
+    Cell* GetCell(int row, int col) const;
+    // The neighbour in any of the eight directions inside the grid, else none.
+    Cell* GetCellInMaxMap(Direction d, int row, int col) const;
+    // Local position of the centre of a cell in the board's container.
+    float CellX(int col) const { return offsetx + static_cast<float>(col) * CellSize; }
+    float CellY(int row) const { return offsety + static_cast<float>(row) * CellSize; }
+
+    // A colour drawn from the colour weights (1 when they are all 0).
+    int RandomCreateElement() const;
+
+    // Called when an emptied cell asks for its refill.
+    void RequestRefill(Cell& cell);
+
+    int levelRowStart = 0, levelRowEnd = 8, levelColStart = 0, levelColEnd = 10;
+    int MaxRow = 9;
+    int MaxCol = 11;
+    float offsetx = 0.0f;
+    float offsety = 0.0f;
+    int currArea = 0;
+    int moveStep = 0;
+    int JewelNum = 0;
+    // Cells that may still become grass: one per map cell of code 0 or more, one less per grass piece.
+    int totalNumBeGrass = 0;
+    BoardData data;
+    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
+    std::vector<int> colorList;        // the colours that may appear in this level
+    std::map<int, int> WeightDic;      // piece code -> weight, the level's copy of the tuning table
+    std::map<int, Element*> FishCellDic;
+    std::map<int, std::vector<Cell*>> transporterCellDic;
+    std::map<int, std::vector<Cell*>> catCellDic;
+    std::vector<Cell*> HeadCellCollect;
+
+    std::vector<BorderTile> borderTiles;
+    std::vector<Marker> spawnerMarkers;
+    std::vector<Marker> portalEffects;
+    std::vector<Marker> jewelTips;
+    std::vector<TrackTile> trackTiles;
+    std::vector<Element*> portMarkers;  // the Row and Col marks of port cells; no cell's layer
+
+    // Hooks to the level controller and the rules that are not on the board.
+    // Whether a piece code counts for a target of the level, and whether that target is complete.
+    std::function<bool(int code)> ElementInTargetState;
+    std::function<bool(int code)> isCollectFinish;
+    // The dry-run match test at a piece; without it every piece counts as making no match.
+    std::function<bool(Board&, Element&)> RemoveMatchCheck;
+    // The dead-board test and reshuffle, run once per cell during the build.
+    std::function<void(Board&)> IsRefeshElementByInit;
+    // The refill request of an emptied cell.
+    std::function<void(Cell&)> onCellEmptied;
+    // Every write of the moving count, with the stored value (resets the controller's idle timers).
+    std::function<void(int stored)> onMovingCountWritten;
+
+    const std::vector<std::unique_ptr<Element>>& pieces() const { return pieces_; }
+
+private:
+    Element* MakePiece(std::int32_t code, int row, int col, bool animate);
+    bool HasReadyMatch(Element& piece);
+    void RecolourUntilNoMatch(Element& piece);
+    void BuildFlowPaths();
+    void MarkPortals(Cell& cell);
+    void BuildConveyors();
+    void BuildCatPaths();
+
+    std::vector<std::unique_ptr<Cell>> cells_;  // row * MaxCol + col
+    std::vector<std::unique_ptr<Element>> pieces_;
+    int _MovingCount = 0;
+};
+
+}  // namespace fh
