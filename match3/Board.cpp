@@ -9,6 +9,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "host/engine.h"
 #include "match3/MapCode.h"
+#include "match3/RemoveMatchTool.h"
 
 namespace fh {
 
@@ -113,7 +114,7 @@ std::pair<int, int> VaseSize(std::int32_t code) {
 
 }  // namespace
 
-Board::Board() : WeightDic(PlayGameData::Instance().WeightDic) {}
+Board::Board() : WeightDic(PlayGameData::Instance().WeightDic), RemoveMatchCheck(RemoveMatchTool::HasMatch) {}
 Board::~Board() = default;
 
 Cell* Board::GetCell(int row, int col) const {

@@ -102,7 +102,8 @@ public:
     // Whether a piece code counts for a target of the level, and whether that target is complete.
     std::function<bool(int code)> ElementInTargetState;
     std::function<bool(int code)> isCollectFinish;
-    // The dry-run match test at a piece; without it every piece counts as making no match.
+    // The ready-match test at a piece, the dry run over the whole grid unless a test replaces it;
+    // cleared, every piece counts as making no match.
     std::function<bool(Board&, Element&)> RemoveMatchCheck;
     // The dead-board test and reshuffle, run once per cell during the build.
     std::function<void(Board&)> IsRefeshElementByInit;

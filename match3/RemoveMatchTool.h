@@ -1,0 +1,34 @@
+#pragma once
+// The match rules at one piece. For now the dry run: what a piece would produce if matched, read
+// from the board without changing it. Board building, the reshuffle and the hints rely on it.
+#include <vector>
+
+#include "match3/RemoveCheckInfo.h"
+
+namespace fh {
+
+class Board;
+class Element;
+
+class RemoveMatchTool final {
+public:
+    RemoveMatchTool() = delete;
+
+    // Classifies what a match at `piece` would make and take. isAllArea widens the window from the
+    // current area to the whole grid.
+    static RemoveCheckInfo RemoveMatchCheck(Board& board, Element& piece, bool isAllArea);
+
+    // The same-colour run through `piece` along its column, the piece included; empty when the piece
+    // cannot start a run. At most four cells each way.
+    static std::vector<Element*> CalVertical(const Board& board, Element& piece, bool isAllArea);
+    // The same along its row: left pieces nearest first, the piece, then right pieces nearest first.
+    static std::vector<Element*> CalHorizontal(const Board& board, Element& piece, bool isAllArea);
+    // The three other pieces of the first 2x2 square of the piece's colour around it (vertical
+    // neighbour, horizontal neighbour, diagonal), or empty.
+    static std::vector<Element*> FindFlyBomb(const Board& board, Element& piece, bool isAllArea);
+
+    // The board's ready-match test: whether the dry run over the whole grid finds anything.
+    static bool HasMatch(Board& board, Element& piece);
+};
+
+}  // namespace fh
