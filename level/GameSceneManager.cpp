@@ -6,17 +6,24 @@
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/templates.h"
+#include "level/GameLogic.h"
 
 namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(GameSceneManager);
 
 void GameSceneManager::OnStart() {
-    // Until the board exists the scene says which level it stands for.
-    if (host::Object* notice = host::Engine::Get().Find("LevelUI/Notice"))
-        if (auto* t = notice->Get<host::UiText>())
-            t->text = "Level " + std::to_string(UserDataManager::Instance().GetService().curLevel) +
-                      "\nThe board and its pieces arrive with the match-3 work.";
+    host::Engine& engine = host::Engine::Get();
+    const int level = UserDataManager::Instance().GetService().curLevel;
+    int moves = -1;
+    if (GameLogic* logic = GameLogic::Instance())
+        if (logic->StartLevel()) moves = logic->levelData.move;
+    auto setText = [&](const char* path, const std::string& text) {
+        if (host::Object* o = engine.Find(path))
+            if (auto* t = o->Get<host::UiText>()) t->text = text;
+    };
+    setText("LevelUI/Heading", "Level " + std::to_string(level));
+    setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());
 }
 
 void GameSceneManager::OnAppPause(bool paused) {

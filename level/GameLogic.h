@@ -1,0 +1,47 @@
+#pragma once
+// The level controller: loads the running level when its scene starts, builds its boards and
+// shows them. Play itself grows here with the rules.
+#include <memory>
+#include <vector>
+
+#include "core/scene/SceneSingleton.h"
+#include "level/LevelData.h"
+
+namespace fh {
+
+class Board;
+class BoardView;
+
+class GameLogic : public SceneSingleton<GameLogic> {
+public:
+    GameLogic();
+    ~GameLogic() override;
+
+    void OnStart() override;
+    void OnDestroy() override;
+
+    // Boards sit this far apart along x, in the order of their records.
+    static constexpr float BoardSpacing = 12.0f;
+    // World units kept free at each side of the screen, and above and below for the interface.
+    static constexpr float SideMargin = 0.3f;
+    static constexpr float TopReserve = 2.2f;
+    static constexpr float BottomReserve = 0.6f;
+
+    // Loads the save's current level and builds its boards, once; false (logged) when it cannot be played.
+    bool StartLevel();
+
+    LevelData levelData;
+    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
+    std::vector<std::unique_ptr<Board>> boardArray;
+    std::vector<BoardView*> boardViews;  // one per board, same order
+    Board* currentBoard = nullptr;
+    int currMap = 0;
+    host::Object* BoardParent = nullptr;
+    bool levelLoaded = false;
+
+private:
+    void FitToScreen();
+    bool startTried = false;
+};
+
+}  // namespace fh
