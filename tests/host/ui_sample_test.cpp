@@ -15,37 +15,13 @@
 #include "host/engine.h"
 #include "host/ui_build.h"
 
+#include "ScreenshotReader.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace host;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<Uint8> rgba;
-    // Canvas coordinates: origin lower-left, y up.
-    SDL_Color At(int x, int y) const {
-        auto i = (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
-Shot Load(const std::string& path) {
-    Shot s;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return s;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!c) return s;
-    s.w = c->w;
-    s.h = c->h;
-    s.rgba.resize(static_cast<std::size_t>(c->w) * static_cast<std::size_t>(c->h) * 4);
-    for (int y = 0; y < c->h; ++y)
-        std::memcpy(s.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c->w) * 4,
-                    static_cast<const Uint8*>(c->pixels) + y * c->pitch, static_cast<std::size_t>(c->w) * 4);
-    SDL_FreeSurface(c);
-    return s;
-}
 
 bool Near(SDL_Color c, Color want, int tol = 10) {
     auto b = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
@@ -149,7 +125,7 @@ TEST_F(UiSampleTest, ASettingsDialogReadsLikeTheGame) {
     std::string file = dir_ + "/sample.png";
     ASSERT_TRUE(e.backend().SaveScreenshot(file));
     if (const char* keep = std::getenv("FH_UI_SAMPLE_PNG")) fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
-    Shot s = Load(file);
+    Shot s = LoadShot(file);
     ASSERT_EQ(s.w, kCanvasWidth);
     ASSERT_EQ(s.h, kCanvasHeight);
 
@@ -179,7 +155,7 @@ TEST_F(UiSampleTest, ASettingsDialogReadsLikeTheGame) {
     e.Step();
     ASSERT_TRUE(e.backend().SaveScreenshot(file));
     if (const char* keep = std::getenv("FH_UI_SAMPLE_OPEN_PNG")) fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
-    Shot open = Load(file);
+    Shot open = LoadShot(file);
     Vec2 item{0, 0};
     ASSERT_TRUE(ElementCentre(*d.language->OptionItem(2), item));
     Rect levelsView = d.levels->ViewportRect();
