@@ -1,16 +1,20 @@
 #include "level/GameLogic.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "core/events/MessageDispatcher.h"
 #include "host/components.h"
 #include "host/draw_list.h"
 #include "host/engine.h"
 #include "host/templates.h"
 #include "level/BoardView.h"
 #include "level/LevelFile.h"
+#include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
 
 namespace fh {
@@ -69,6 +73,25 @@ bool GameLogic::StartLevel() {
     levelLoaded = true;
     FitToScreen();
     return true;
+}
+
+void GameLogic::MoveMap(int map, std::function<void()> arrived) {
+    if (map < 0 || static_cast<std::size_t>(map) >= boardArray.size()) {
+        DebugUtils::LogError(DebugType::Other, "no board " + std::to_string(map) + " in this level");
+        return;
+    }
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
+    const int from = currMap;
+    currMap = map;
+    currentBoard = boardArray[static_cast<std::size_t>(map)].get();
+    if (!BoardParent) {
+        if (arrived) arrived();
+        return;
+    }
+    // Boards hang BoardSpacing apart in the parent's own units, so the slide is scaled with it.
+    host::Vec3 target = BoardParent->localPosition();
+    target.x -= BoardSpacing * BoardParent->localScale().x * static_cast<float>(map - from);
+    AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(arrived));
 }
 
 void GameLogic::FitToScreen() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/math.h"
+#include "host/object.h"
 #include "level/LevelData.h"
 #include "match3/Cell.h"
 #include "match3/EffectType.h"
@@ -78,6 +80,14 @@ public:
     float offsetx = 0.0f;
     float offsety = 0.0f;
     int currArea = 0;
+    // Raised by the level controller when it asks for an area or a board change; an area change
+    // lowers its flag when it ends.
+    bool canCheckAreaChange = false;
+    bool canCheckMapChange = false;
+    // The object every cell and piece of this board hangs under; moving it scrolls the board.
+    host::Ref<host::Object> container;
+    // Area index -> local position of the container that centres that area.
+    std::map<int, host::Vec2> AreaPosDic;
     int moveStep = 0;
     int JewelNum = 0;
     // Cells that may still become grass: one per map cell of code 0 or more, one less per grass piece.
