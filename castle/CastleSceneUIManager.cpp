@@ -7,7 +7,6 @@
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/templates.h"
-#include "host/ui_controls.h"
 #include "platform/sdk/SdkProxyController.h"
 
 namespace fh {
@@ -21,13 +20,7 @@ void CastleSceneUIManager::OnStart() {
     bus.RegisterMessageHandler(MessageDispatcherType::CloseAllDialogs,
                                MessageHandler(*this, "CloseAllDialogs", [this](std::uint32_t id, const std::any& a) { CloseAllDialogs(id, a); }));
     registered_ = true;
-    if (host::Object* play = object().Find("Bottom/PlayButton"))
-        if (auto* b = play->Get<host::Button>()) {
-            auto self = ref<CastleSceneUIManager>();
-            b->clicked.Add([self] {
-                if (self) self->EnterGameBtnClick();
-            });
-        }
+    OnClick(object().Find("Bottom/PlayButton"), *this, [this] { EnterGameBtnClick(); });
     RefreshCounters();
 }
 

@@ -313,8 +313,6 @@ void Engine::ResumeRoutines(bool fixedPhase) {
             if (e.ownerAlive.expired() || !e.owner->object().activeInHierarchy()) e.status->stopped = true;
             continue;
         }
-        std::uint64_t frameBefore = e.routine.handle().promise().wait.frame;
-        (void)frameBefore;
         if (!WaitOver(e.routine.handle().promise().wait, fixedPhase)) continue;
         Resume(e);
     }
@@ -355,7 +353,6 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunFrameCalls() {
-    inFrameCalls_ = true;
     std::size_t count = behaviours_.size();
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -364,7 +361,6 @@ void Engine::RunFrameCalls() {
             if (b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled()) SafeCall(*b, "frame", &Behaviour::OnFrame);
         }
     }
-    inFrameCalls_ = false;
 }
 
 void Engine::Draw() {

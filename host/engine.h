@@ -186,7 +186,6 @@ private:
     std::uint64_t serial_ = 0;
     int nextHandlerId_ = 1;
     bool quitRequested_ = false;
-    bool inFrameCalls_ = false;
 };
 
 // Shorthands.

@@ -247,8 +247,6 @@ void InitGame::OnFrame() {
     UpdateComboTimeText();
 }
 
-void InitGame::OnDestroy() { SceneSingleton::OnDestroy(); }
-
 void InitGame::OnAppPause(bool paused) {
     // The castle and level scenes forward pauses themselves; on the title (or closing the window
     // there) the record is saved as well, so nothing is lost.

@@ -28,7 +28,6 @@ public:
     void OnWake() override;
     void OnStart() override;
     void OnFrame() override;
-    void OnDestroy() override;
     void OnAppPause(bool paused) override;
 
     void StartLoadData(std::uint32_t messageId, const std::any& arg);

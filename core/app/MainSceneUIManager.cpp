@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/InitGame.h"
-#include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -11,7 +10,6 @@
 #include "core/events/Timer.h"
 #include "core/scene/SceneTransition.h"
 #include "host/templates.h"
-#include "host/ui_controls.h"
 #include "platform/sdk/SdkProxyController.h"
 
 namespace fh {
@@ -22,16 +20,6 @@ void MainSceneUIManager::Configure(const nlohmann::json& s) {
     playPath_ = s.value("playButton", playPath_);
     cadpaPath_ = s.value("cadpaButton", cadpaPath_);
     connectPath_ = s.value("connectButton", connectPath_);
-}
-
-static void OnClick(host::Object* o, host::Behaviour& owner, void (MainSceneUIManager::*fn)()) {
-    if (!o) return;
-    if (auto* b = o->Get<host::Button>()) {
-        auto self = owner.ref<MainSceneUIManager>();
-        b->clicked.Add([self, fn] {
-            if (self) (self.get()->*fn)();
-        });
-    }
 }
 
 void MainSceneUIManager::OnStart() {
@@ -45,16 +33,11 @@ void MainSceneUIManager::OnStart() {
     cadpaBtn = object().Find(cadpaPath_);
     playBtn = object().Find(playPath_);
     if (ConnectBtn) ConnectBtn->SetActive(false);
-    std::vector<host::Button*> buttons;
-    object().GetAllInChildren<host::Button>(buttons, true);
-    for (auto* b : buttons)
-        b->clicked.Add([] {
-            if (auto* a = AudioManager::Instance()) a->PlayAudioEffect("general_button", false, 1.0f);
-        });
+    AddClickSoundToButtons();
     if (cadpaBtn) cadpaBtn->SetActive(SdkProxyController::IsCADPA());
-    OnClick(playBtn, *this, &MainSceneUIManager::PlayBtnClick);
-    OnClick(cadpaBtn, *this, &MainSceneUIManager::CADPABtnClick);
-    OnClick(ConnectBtn, *this, &MainSceneUIManager::ConnectFaceBook);
+    OnClick(playBtn, *this, [this] { PlayBtnClick(); });
+    OnClick(cadpaBtn, *this, [this] { CADPABtnClick(); });
+    OnClick(ConnectBtn, *this, [this] { ConnectFaceBook(); });
 }
 
 void MainSceneUIManager::OnDestroy() {

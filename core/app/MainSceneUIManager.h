@@ -3,11 +3,12 @@
 #include <any>
 #include <cstdint>
 
+#include "core/dialog/BaseUI.h"
 #include "core/scene/SceneSingleton.h"
 
 namespace fh {
 
-class MainSceneUIManager final : public SceneSingleton<MainSceneUIManager> {
+class MainSceneUIManager final : public SceneSingleton<MainSceneUIManager, BaseUI> {
 public:
     // Settings: "playButton", "cadpaButton", "connectButton" (paths below this object).
     void Configure(const nlohmann::json& s) override;

@@ -21,6 +21,16 @@ static void PlayEffect(const char* name) {
     if (auto* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
 }
 
+bool OnClick(host::Object* button, host::Behaviour& owner, std::function<void()> action) {
+    auto* b = button ? button->Get<host::Button>() : nullptr;
+    if (!b) return false;
+    auto alive = owner.ref();
+    b->clicked.Add([alive, action = std::move(action)] {
+        if (alive) action();
+    });
+    return true;
+}
+
 void BaseUI::AddClickSoundToButtons() {
     std::vector<host::Button*> buttons;
     object().GetAllInChildren<host::Button>(buttons, true);

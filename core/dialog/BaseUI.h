@@ -17,6 +17,10 @@ class UiImage;
 
 namespace fh {
 
+// Makes a click on the button of `button` run `action` while `owner` lives; false when there is no
+// button there.
+bool OnClick(host::Object* button, host::Behaviour& owner, std::function<void()> action);
+
 class BaseUI : public host::Behaviour {
 public:
     // Interface texts and their language-table keys, for derived panels.

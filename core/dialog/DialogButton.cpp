@@ -5,7 +5,6 @@
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "host/templates.h"
-#include "host/ui_controls.h"
 
 namespace fh {
 
@@ -14,12 +13,7 @@ HOST_REGISTER_BEHAVIOUR(DialogButton);
 void DialogButton::Configure(const nlohmann::json& s) { action = s.value("action", action); }
 
 void DialogButton::OnWake() {
-    if (auto* button = object().Get<host::Button>()) {
-        auto self = ref<DialogButton>();
-        button->clicked.Add([self] {
-            if (self) self->Clicked();
-        });
-    }
+    OnClick(&object(), *this, [this] { Clicked(); });
 }
 
 void DialogButton::Clicked() {

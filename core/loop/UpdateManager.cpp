@@ -21,7 +21,6 @@ UpdateManager::LogicExecutor& UpdateManager::Executor() {
 void UpdateManager::OnWake() {
     SceneSingleton::OnWake();
     SetRunsFirst(true);
-    woke = true;
 }
 
 void UpdateManager::AddUpdateToManager(UpdatePtr job) { UpdateList.push_back(std::move(job)); }

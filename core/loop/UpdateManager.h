@@ -58,7 +58,6 @@ public:
     bool isCanRenderUpdateInGameScene = true;
     bool isPause = false;
     bool isP = false;
-    bool woke = false;
 
 private:
     void RunList(std::vector<UpdatePtr>& live, std::vector<UpdatePtr>& snapshot, bool general, float dt);
