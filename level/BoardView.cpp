@@ -1,6 +1,8 @@
 #include "level/BoardView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "core/config/GeneralConfig.h"
 #include "host/engine.h"
@@ -82,7 +84,12 @@ PieceLook LookByCode(int code) {
     if (code >= 20000 && code < 30000)
         return Look(code / 1000 == 20 ? "Honey" : "Honey" + std::to_string(code / 1000 - 19), Hex(0xe8a020, 0.92f),
                     Shape::RoundBox, full);
-    if (code >= 1000000 && code < 10000000) return Look("Vase", Hex(0x9d3cf2, 0.55f), Shape::RoundBox, full);
+    if (code >= 1000000 && code < 10000000) {
+        // One picture serves every vase: it is drawn for the 3 x 6 one and scaled down for the others.
+        PieceLook l = Look("Vase", Hex(0x9d3cf2, 0.55f), Shape::RoundBox, 3 * Board::CellSize - 0.08f);
+        l.height = 6 * Board::CellSize - 0.08f;
+        return l;
+    }
     return Look(std::to_string(code), Hex(0x999999), Shape::Box, piece);
 }
 
@@ -131,6 +138,58 @@ bool IsTrack(int code) { return code >= 301 && code <= 304; }
 
 }  // namespace
 
+namespace {
+
+constexpr float kHalfCell = Board::CellSize * 0.5f;
+
+// Where an attachment sits on its piece and how it is drawn. Ropes and grass joints point from the
+// piece towards the neighbour they join, so they are drawn across the seam between the two cells.
+struct AttachmentPlacement {
+    host::Vec3 position;
+    float angle = 0;  // degrees about z
+    PieceLook look;
+    int orderOffset = 0;
+};
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+AttachmentPlacement PlaceAttachment(const PieceAttachment& a) {
+    AttachmentPlacement p;
+    auto along = [&](float deg, float distance) {
+        const float r = deg * std::numbers::pi_v<float> / 180.0f;
+        p.position = {std::cos(r) * distance, std::sin(r) * distance, 0};
+        p.angle = deg;
+    };
+    if (Contains(a.resource, "Shengzi")) {
+        // The rope lies from its button to the neighbour's, over both.
+        along(a.rotation, kHalfCell);
+        p.look = Look(" ", Hex(0x8a5a2b, 0.8f), Shape::Box, Board::CellSize);
+        p.look.height = 0.06f;
+        p.orderOffset = 1;
+    } else if (Contains(a.resource, "caodizuoyou") || Contains(a.resource, "caodishangxia")) {
+        // The left-right joint points right unturned, the up-down one up.
+        along(a.rotation + (Contains(a.resource, "caodishangxia") ? 90.0f : 0.0f), kHalfCell);
+        p.look = Look(" ", Hex(0x5cb84a), Shape::Box, 0.18f);
+        p.look.height = Board::CellSize * 0.6f;
+    } else {
+        // A belt (or anything else hung on the picture) covers the piece.
+        p.angle = a.rotation;
+        p.look = Look("Belt", Hex(0x5f646e), Shape::Box, 0.76f);
+    }
+    p.look.picture = a.resource;
+    return p;
+}
+
+// The turn of a rope laid from a piece towards the neighbour on that side.
+constexpr float kSideAngle[4] = {180.0f, 0.0f, 90.0f, -90.0f};  // left, right, up, down
+
+bool SameAngle(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d < 0.5f || d > 359.5f;
+}
+
+}  // namespace
+
 PieceLook LookOf(int code) {
     PieceLook l = LookByCode(code);
     // The shipped picture wins once it exists; the placeholder keeps our label and colour.
@@ -139,13 +198,43 @@ PieceLook LookOf(int code) {
     return l;
 }
 
+BoardView::BoardView() = default;
+BoardView::~BoardView() = default;
+
 float BoardView::Width() const { return board_ ? static_cast<float>(board_->MaxCol) * Board::CellSize : 0.0f; }
 float BoardView::Height() const { return board_ ? static_cast<float>(board_->MaxRow) * Board::CellSize : 0.0f; }
 
+const BoardView::PieceView* BoardView::ViewOf(const Element* piece) const {
+    if (!piece) return nullptr;
+    auto it = views_.find(piece->id());
+    return it != views_.end() && it->second.object ? &it->second : nullptr;
+}
+
 host::Object* BoardView::ObjectOf(const Element* piece) const {
-    for (std::size_t i = 0; i < pieceModels_.size(); ++i)
-        if (pieceModels_[i] == piece) return pieces_[i];
-    return nullptr;
+    const PieceView* v = ViewOf(piece);
+    return v ? v->object.get() : nullptr;
+}
+
+host::Object* BoardView::ObjectOf(std::uint64_t pieceId) const {
+    auto it = views_.find(pieceId);
+    return it != views_.end() ? it->second.object.get() : nullptr;
+}
+
+host::Object* BoardView::PictureOf(const Element* piece) const {
+    const PieceView* v = ViewOf(piece);
+    return v ? v->picture : nullptr;
+}
+
+host::Sprite* BoardView::SpriteOf(const Element* piece) const {
+    const PieceView* v = ViewOf(piece);
+    return v ? v->sprite : nullptr;
+}
+
+std::vector<host::Object*> BoardView::AttachmentObjectsOf(const Element* piece) const {
+    std::vector<host::Object*> out;
+    if (const PieceView* v = ViewOf(piece))
+        for (const AttachmentView& a : v->attachments) out.push_back(a.object);
+    return out;
 }
 
 host::Object& BoardView::AddSprite(host::Object& parent, const std::string& name, const PieceLook& look, int order) {
@@ -155,29 +244,9 @@ host::Object& BoardView::AddSprite(host::Object& parent, const std::string& name
     s.label = look.label.empty() ? std::string(" ") : look.label;
     s.color = look.color;
     s.shape = look.shape;
-    s.size = {look.size, look.size};
+    s.size = {look.size, look.height > 0 ? look.height : look.size};
     s.sortingOrder = order;
     return o;
-}
-
-void BoardView::AddPiece(const Element& piece, int order) {
-    const Board& b = *board_;
-    PieceLook look = LookOf(piece.color);
-    host::Object& o = AddSprite(object(), "Piece " + std::to_string(piece.row) + "," + std::to_string(piece.col) +
-                                              " " + std::to_string(piece.color),
-                                look, order);
-    o.SetLocalPosition({b.CellX(piece.col), b.CellY(piece.row), 0});
-    pieces_.push_back(&o);
-    pieceModels_.push_back(&piece);
-
-    if (IsTrack(piece.color)) {
-        for (const Board::TrackTile& t : b.trackTiles)
-            if (t.cell && t.cell->row == piece.row && t.cell->col == piece.col && ToInt(t.code) == piece.color) {
-                o.SetLocalEulerAngles({0, 0, t.rotation});
-                o.SetLocalScale({t.scaleX, t.scaleY, 1});
-            }
-        tracks_.push_back(&o);
-    }
 }
 
 void BoardView::AddBorder(int row, int col, int tile) {
@@ -202,15 +271,205 @@ void BoardView::AddBorder(int row, int col, int tile) {
     borders_.push_back(&o);
 }
 
+void BoardView::BuildTapMarker() {
+    // No ring shape among the placeholders: a ring of dots reads as one and leaves the piece visible.
+    host::Object& ring = host::Engine::Get().CreateObject("TapMarker", &object());
+    PieceLook dot = Look(" ", Hex(0xfff6c8), Shape::Circle, 0.08f);
+    dot.picture = "Sprites/Board/TapMarker";
+    constexpr int dots = 12;
+    constexpr float radius = Board::CellSize * 0.5f;
+    for (int i = 0; i < dots; ++i) {
+        const float r = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / dots;
+        host::Object& d = AddSprite(ring, "Dot", dot, BoardSortingOrder::TapMarker);
+        d.SetLocalPosition({std::cos(r) * radius, std::sin(r) * radius, 0});
+    }
+    ring.SetActive(false);
+    tapMarker_ = &ring;
+}
+
+BoardView::PieceView& BoardView::AddPieceView(const Element& piece) {
+    host::Engine& engine = host::Engine::Get();
+    PieceView& v = views_[piece.id()];
+    v = PieceView{};
+    v.id = piece.id();
+    host::Object& o = engine.CreateObject(
+        piece.name.empty() ? "elem_" + std::to_string(piece.row()) + "_" + std::to_string(piece.col()) : piece.name,
+        &object());
+    host::Object& pic = engine.CreateObject("Img", &o);
+    v.object = o.ref();
+    v.raw = &o;
+    v.picture = &pic;
+    v.sprite = &pic.Add<host::Sprite>();
+    pieces_.push_back(&o);
+
+    if (IsTrack(piece.color)) {
+        // A tile is turned and flipped as a whole; the board keeps how, per tile.
+        for (const Board::TrackTile& t : board_->trackTiles)
+            if (t.cell && t.cell->bottomElement == &piece && ToInt(t.code) == piece.color) {
+                o.SetLocalEulerAngles({0, 0, t.rotation});
+                v.trackFlip = {t.scaleX, t.scaleY, 1};
+                tracks_.push_back(&o);
+                break;
+            }
+    }
+    return v;
+}
+
+void BoardView::DropPieceView(PieceView& v) {
+    if (host::Object* o = v.object.get(); o && !o->DestroyPending()) host::Engine::Get().Destroy(*o);
+    // Compared by address only: the object may be gone already.
+    const auto drop = [o = v.raw](std::vector<host::Object*>& list) {
+        if (auto it = std::find(list.begin(), list.end(), o); it != list.end()) list.erase(it);
+    };
+    drop(pieces_);
+    drop(tracks_);
+}
+
+void BoardView::Apply(PieceView& v, const Element& piece) {
+    host::Object& o = *v.object;
+    o.SetLocalPosition(piece.localPosition);
+    o.SetLocalScale(piece.localScale.Scaled(v.trackFlip));
+    o.SetActive(piece.active);
+
+    const PieceImage& img = piece.img;
+    // A bottom piece or vase under a middle piece would be hidden, name and all: its name moves to a tag.
+    if (v.fresh || img.sprite != v.shownCode) {
+        v.canTag = (piece.layer == ElementLayerType::bottomLayer || piece.layer == ElementLayerType::lastLayer) &&
+                   !IsTrack(img.sprite);
+    }
+    const Cell* at = v.canTag ? piece.cell() : nullptr;
+    const bool tagged = at && at->element() && at->element() != &piece;
+    if (v.fresh || img.sprite != v.shownCode || tagged != v.shownTagged) {
+        PieceLook look = LookOf(img.sprite);
+        host::Sprite& s = *v.sprite;
+        s.picture = look.picture;
+        s.color = look.color;
+        s.shape = look.shape;
+        s.size = {look.size, look.height > 0 ? look.height : look.size};
+        s.label = tagged || look.label.empty() ? std::string(" ") : look.label;
+        if (tagged) {
+            PieceLook tag = look;
+            tag.shape = Shape::Box;
+            tag.color.a = 1.0f;
+            tag.size = Board::CellSize * 0.74f;
+            tag.height = Board::CellSize * 0.3f;
+            if (!v.tag) {
+                v.tag = &AddSprite(o, "Tag", tag, BoardSortingOrder::Tag);
+                v.tagSprite = v.tag->Get<host::Sprite>();
+            } else {
+                v.tagSprite->picture = tag.picture;
+                v.tagSprite->color = tag.color;
+                v.tagSprite->label = tag.label.empty() ? std::string(" ") : tag.label;
+            }
+            const float dy = piece.layer == ElementLayerType::lastLayer ? 0.3f : -0.3f;
+            v.tag->SetLocalPosition({0, dy * Board::CellSize, 0});
+        }
+        v.shownCode = img.sprite;
+        v.shownTagged = tagged;
+    }
+
+    const bool shown = img.enabled && !img.spriteHidden && img.sprite != 0;
+    v.sprite->sortingOrder = img.sortingOrder;
+    v.sprite->SetEnabled(shown);
+    if (v.tag) v.tag->SetActive(tagged && img.enabled && img.sprite != 0);
+    v.picture->SetLocalPosition(img.localPosition);
+    v.picture->SetLocalScale(img.localScale);
+    if (v.fresh || !(img.localRotation == v.pictureRotation)) {
+        v.picture->SetLocalEulerAngles(img.localRotation);
+        v.pictureRotation = img.localRotation;
+    }
+    SyncAttachments(v, piece);
+    v.fresh = false;
+}
+
+void BoardView::SeeAttachment(PieceView& v, const std::shared_ptr<PieceAttachment>& a, int order) {
+    for (AttachmentView& seen : v.attachments)
+        if (seen.model == a) {
+            if (seen.seen == frame_) return;
+            seen.seen = frame_;
+            if (!SameAngle(seen.rotation, a->rotation)) {
+                const AttachmentPlacement p = PlaceAttachment(*a);
+                seen.object->SetLocalPosition(p.position);
+                seen.object->SetLocalEulerAngles({0, 0, p.angle});
+                seen.rotation = a->rotation;
+            }
+            return;
+        }
+    const AttachmentPlacement p = PlaceAttachment(*a);
+    host::Object& o = AddSprite(*v.object, "Attachment", p.look, order + p.orderOffset);
+    o.SetLocalPosition(p.position);
+    o.SetLocalEulerAngles({0, 0, p.angle});
+    v.attachments.push_back({a, &o, a->rotation, frame_});
+}
+
+void BoardView::SyncAttachments(PieceView& v, const Element& piece) {
+    const std::shared_ptr<PieceAttachment>* sides[4] = {&piece.LeftXian, &piece.RightXian, &piece.UpXian,
+                                                        &piece.DownXian};
+    const bool anySide = *sides[0] || *sides[1] || *sides[2] || *sides[3];
+    if (piece.attachments.empty() && !anySide && v.attachments.empty()) return;
+
+    const int order = piece.img.sortingOrder;
+    for (const auto& a : piece.attachments)
+        if (a && a->alive) SeeAttachment(v, a, order);
+    // Two buttons share one rope; it hangs under the one that laid it, whose side points the way
+    // the rope is turned. The other button holds it on its opposite side and draws nothing.
+    for (int k = 0; k < 4; ++k) {
+        const auto& a = *sides[k];
+        if (a && a->alive && SameAngle(a->rotation, kSideAngle[k])) SeeAttachment(v, a, order);
+    }
+    for (std::size_t i = v.attachments.size(); i-- > 0;) {
+        AttachmentView& a = v.attachments[i];
+        if (a.seen == frame_) continue;
+        if (a.object && !a.object->DestroyPending()) host::Engine::Get().Destroy(*a.object);
+        v.attachments.erase(v.attachments.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void BoardView::Sync() {
+    if (!board_) return;
+    ++frame_;
+    std::size_t live = 0;
+    for (const auto& owned : board_->pieces()) {
+        const Element& piece = *owned;
+        if (piece.destroyed) continue;
+        auto it = views_.find(piece.id());
+        PieceView* v = it != views_.end() ? &it->second : nullptr;
+        if (v && !v->object) {
+            // Someone destroyed the object under us: draw the piece afresh.
+            DropPieceView(*v);
+            v = nullptr;
+        }
+        if (!v) v = &AddPieceView(piece);
+        v->seen = frame_;
+        ++live;
+        Apply(*v, piece);
+    }
+    if (live != views_.size()) {
+        for (auto it = views_.begin(); it != views_.end();) {
+            if (it->second.seen == frame_) {
+                ++it;
+                continue;
+            }
+            DropPieceView(it->second);
+            it = views_.erase(it);
+        }
+    }
+    if (tapMarker_) {
+        tapMarker_->SetActive(board_->tapMarkerShown);
+        if (board_->tapMarkerShown) tapMarker_->SetLocalPosition(board_->tapMarkerPosition);
+    }
+}
+
 void BoardView::Build(const Board& board) {
     for (const auto& child : object().children()) host::Engine::Get().Destroy(*child);
     board_ = &board;
+    views_.clear();
     pieces_.clear();
-    pieceModels_.clear();
     cells_.clear();
     borders_.clear();
     tracks_.clear();
     markers_.clear();
+    tapMarker_ = nullptr;
 
     for (int row = 0; row < board.MaxRow; ++row)
         for (int col = 0; col < board.MaxCol; ++col) {
@@ -227,33 +486,6 @@ void BoardView::Build(const Board& board) {
         }
 
     for (const Board::BorderTile& t : board.borderTiles) AddBorder(t.row, t.col, static_cast<int>(t.tile));
-
-    for (int row = 0; row < board.MaxRow; ++row)
-        for (int col = 0; col < board.MaxCol; ++col) {
-            const Cell* cell = board.GetCell(row, col);
-            if (!cell) continue;
-            // A piece in the middle would hide the name of what lies under or over it: that name
-            // goes on a tag at the cell's edge instead.
-            auto tagged = [&](const Element& piece, int order, float dy) {
-                AddPiece(piece, order);
-                if (!cell->element() || IsTrack(piece.color)) return;
-                host::Object& o = *pieces_.back();
-                auto* sprite = o.Get<host::Sprite>();
-                PieceLook tag = LookOf(piece.color);
-                tag.shape = Shape::Box;
-                tag.color.a = 1.0f;
-                sprite->label = " ";
-                host::Object& t = AddSprite(o, "Tag", tag, order == BoardSortingOrder::Bottom ? BoardSortingOrder::BottomTag
-                                                                                             : order + 1);
-                t.Get<host::Sprite>()->label = tag.label;
-                t.Get<host::Sprite>()->size = {Board::CellSize * 0.74f, Board::CellSize * 0.3f};
-                t.SetLocalPosition({0, dy, 0});
-            };
-            if (cell->bottomElement) tagged(*cell->bottomElement, BoardSortingOrder::Bottom, -Board::CellSize * 0.3f);
-            if (cell->element()) AddPiece(*cell->element(), BoardSortingOrder::Middle);
-            if (cell->topElement) AddPiece(*cell->topElement, BoardSortingOrder::Top);
-            if (cell->lastElement) tagged(*cell->lastElement, BoardSortingOrder::Last, Board::CellSize * 0.3f);
-        }
 
     // Marks sit as a bar on the cell edge pieces cross: `toward` the flow, or against it.
     auto marker = [&](const Board::Marker& m, const char* label, host::Color color, bool toward) {
@@ -272,6 +504,9 @@ void BoardView::Build(const Board& board) {
     for (const Board::Marker& m : board.spawnerMarkers) marker(m, "In", Hex(0xf5f0c0), false);
     for (const Board::Marker& m : board.portalEffects) marker(m, "Gate", Hex(0x9ff0ff), m.cell && m.cell->isPortalEnter);
     for (const Board::Marker& m : board.jewelTips) marker(m, "Out", Hex(0xd0a0ff), true);
+
+    BuildTapMarker();
+    Sync();
 }
 
 }  // namespace fh

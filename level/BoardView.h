@@ -1,7 +1,11 @@
 #pragma once
-// Draws one board model: cell backgrounds, the pieces of every layer, border tiles, tracks and the
-// spawner and portal marks, as sprites under the board's own object. It only reads the model.
+// Draws one board model as sprites under the board's own object. The grid itself (cell backgrounds,
+// border tiles, spawner, portal and exit marks) is built once; the pieces, what hangs under them and
+// the tap marker follow the model every frame. It only reads the model.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/components.h"
@@ -11,6 +15,7 @@ namespace fh {
 
 class Board;
 class Element;
+struct PieceAttachment;
 
 // How a piece code is drawn while its picture is not shipped.
 struct PieceLook {
@@ -18,55 +23,105 @@ struct PieceLook {
     std::string label;
     host::Color color = host::Color::White();
     host::PlaceholderShape shape = host::PlaceholderShape::RoundBox;
-    float size = 0.68f;  // world units at scale 1
+    float size = 0.68f;    // world units at scale 1
+    float height = 0.0f;   // 0: as wide as high
 };
 PieceLook LookOf(int code);
 
-// Sorting orders of the board's sprites; each layer of pieces stays above the one below it.
+// Sorting orders of the board's own sprites. Pieces draw at their picture's order (vases 3, bottom 10,
+// middle 15, top 35); these sit between and above them.
 struct BoardSortingOrder {
     static constexpr int Cell = 1;
     static constexpr int Border = 5;
-    static constexpr int Bottom = 10;
-    static constexpr int Middle = 15;
-    static constexpr int BottomTag = 16;  // the name of a bottom piece that lies under a middle one
-    static constexpr int Top = 35;
-    static constexpr int Last = 45;
+    static constexpr int Tag = 16;  // the name of a bottom piece or vase that a middle piece covers
+    static constexpr int TapMarker = 40;
     static constexpr int Marker = 50;
 };
 
 class BoardView : public host::Behaviour {
 public:
-    // Replaces whatever this view showed with the current state of `board`.
+    BoardView();
+    ~BoardView() override;
+
+    // Replaces whatever this view showed with `board`: the grid is built now, the pieces follow it
+    // from now on (the first Sync runs at once).
     void Build(const Board& board);
+    // Brings the piece objects in line with the model: new pieces get objects, pieces that are
+    // destroyed or no longer kept by the board lose theirs, the rest take the model's placement
+    // and picture. Nothing is allocated while no piece, picture or attachment changed.
+    void Sync();
+    void OnFrame() override { Sync(); }
 
     const Board* board() const { return board_; }
-    // One object per piece in a cell layer, in build order. A piece whose name would be hidden by the
-    // middle piece carries it on a child "Tag" instead of its own sprite.
+    // One object per live piece, in the order they appeared. Its local position, scale and active
+    // flag are the piece's; its child "Img" carries the picture; a bottom piece or vase that a middle
+    // piece covers shows its name on a child "Tag".
     const std::vector<host::Object*>& pieceObjects() const { return pieces_; }
     const std::vector<host::Object*>& cellObjects() const { return cells_; }
     const std::vector<host::Object*>& borderObjects() const { return borders_; }
-    // The bottom pieces that are conveyor or cat-path tiles.
+    // The piece objects of conveyor and cat-path tiles, turned and flipped as their tile says.
     const std::vector<host::Object*>& trackObjects() const { return tracks_; }
     const std::vector<host::Object*>& markerObjects() const { return markers_; }
-    // The piece object drawn for `piece`, if any.
+    // The tap marker (a ring of dots), active while the board shows it.
+    host::Object* tapMarker() const { return tapMarker_; }
+
+    // The object drawn for a live piece, by the piece or its id; null for none.
     host::Object* ObjectOf(const Element* piece) const;
+    host::Object* ObjectOf(std::uint64_t pieceId) const;
+    // The picture child of that object and its sprite.
+    host::Object* PictureOf(const Element* piece) const;
+    host::Sprite* SpriteOf(const Element* piece) const;
+    // The objects drawn for the piece's ropes, grass joints and belts, in the order they appeared.
+    std::vector<host::Object*> AttachmentObjectsOf(const Element* piece) const;
 
     // Width and height of the whole grid in the board's local units.
     float Width() const;
     float Height() const;
 
 private:
+    struct AttachmentView {
+        std::shared_ptr<const PieceAttachment> model;  // held so a new one never takes its address
+        host::Object* object = nullptr;
+        float rotation = 0;
+        std::uint32_t seen = 0;
+    };
+    struct PieceView {
+        std::uint64_t id = 0;
+        host::Ref<host::Object> object;
+        host::Object* raw = nullptr;  // the same object, for dropping it from the lists once it is gone
+        host::Object* picture = nullptr;
+        host::Sprite* sprite = nullptr;
+        host::Object* tag = nullptr;
+        host::Sprite* tagSprite = nullptr;
+        int shownCode = 0;
+        bool shownTagged = false;
+        bool fresh = true;           // nothing applied yet
+        bool canTag = false;         // a bottom piece or a vase
+        host::Vec3 pictureRotation;  // last applied, so the turn is only rebuilt on a change
+        host::Vec3 trackFlip{1, 1, 1};
+        std::vector<AttachmentView> attachments;
+        std::uint32_t seen = 0;
+    };
+
     host::Object& AddSprite(host::Object& parent, const std::string& name, const PieceLook& look, int order);
-    void AddPiece(const Element& piece, int order);
     void AddBorder(int row, int col, int tile);
+    void BuildTapMarker();
+    PieceView& AddPieceView(const Element& piece);
+    void Apply(PieceView& v, const Element& piece);
+    void SyncAttachments(PieceView& v, const Element& piece);
+    void SeeAttachment(PieceView& v, const std::shared_ptr<PieceAttachment>& a, int order);
+    void DropPieceView(PieceView& v);
+    const PieceView* ViewOf(const Element* piece) const;
 
     const Board* board_ = nullptr;
+    std::unordered_map<std::uint64_t, PieceView> views_;
+    std::uint32_t frame_ = 0;  // the stamp of the current Sync
     std::vector<host::Object*> pieces_;
-    std::vector<const Element*> pieceModels_;
     std::vector<host::Object*> cells_;
     std::vector<host::Object*> borders_;
     std::vector<host::Object*> tracks_;
     std::vector<host::Object*> markers_;
+    host::Object* tapMarker_ = nullptr;
 };
 
 }  // namespace fh

@@ -16,6 +16,10 @@
 #include "level/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
+#include "match3/LogicMessages.h"
+#include "match3/ProcessTool.h"
+#include "match3/RemoveMatchTool.h"
+#include "core/config/PlayGameData.h"
 
 namespace fh {
 
@@ -24,9 +28,21 @@ HOST_REGISTER_BEHAVIOUR(GameLogic);
 GameLogic::GameLogic() = default;
 GameLogic::~GameLogic() = default;
 
+void GameLogic::OnWake() {
+    SceneSingleton::OnWake();
+    MessageDispatcher& bus = MessageDispatcher::Instance();
+    bus.RegisterMessageHandler(MessageDispatcherType::MoveArea,
+                               MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
+    bus.RegisterMessageHandler(MessageDispatcherType::MoveMap,
+                               MessageHandler(*this, "MoveMap", [this](std::uint32_t id, const std::any& a) { MoveMapRequest(id, a); }));
+}
+
 void GameLogic::OnStart() { StartLevel(); }
 
 void GameLogic::OnDestroy() {
+    MessageDispatcher& bus = MessageDispatcher::Instance();
+    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveArea, MessageHandler(this, "MoveArea", nullptr));
+    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveMap, MessageHandler(this, "MoveMap", nullptr));
     SceneSingleton::OnDestroy();
     boardViews.clear();
     currentBoard = nullptr;
@@ -53,16 +69,24 @@ bool GameLogic::StartLevel() {
     if (levelData.probabilityList.empty() && GlobalVariables::probabilityList)
         levelData.probabilityList = *GlobalVariables::probabilityList;
     probabilityList = levelData.probabilityList;
+    WeightDic = PlayGameData::Instance().WeightDic;
+    tarIDArray = ProcessTool::TargetIds(levelData.targetList);
 
     for (std::size_t k = 0; k < levelData.boardData.size(); ++k) {
-        auto board = std::make_unique<Board>();
-        if (!board->Create(levelData, static_cast<int>(k))) {
-            DebugUtils::ContentError(LevelFile::ResourcePath(level), "board " + std::to_string(k) + " cannot be built");
-            continue;
-        }
         host::Object& holder = engine.CreateObject("Board " + std::to_string(k), BoardParent);
         holder.SetLocalPosition({BoardSpacing * static_cast<float>(k), 0, 0});
-        BoardView& view = holder.Add<BoardView>();
+        // Everything of a board hangs under its container, which an area change scrolls.
+        host::Object& container = engine.CreateObject("container", &holder);
+        auto board = std::make_unique<Board>();
+        board->SetLogic(this);
+        board->container = container.ref();
+        board->IsRefeshElementByInit = [this](Board& b) { IsRefeshElementByInit(b); };
+        if (!board->Create(levelData, static_cast<int>(k))) {
+            DebugUtils::ContentError(LevelFile::ResourcePath(level), "board " + std::to_string(k) + " cannot be built");
+            engine.Destroy(holder);
+            continue;
+        }
+        BoardView& view = container.Add<BoardView>();
         view.Build(*board);
         boardViews.push_back(&view);
         boardArray.push_back(std::move(board));
@@ -92,6 +116,92 @@ void GameLogic::MoveMap(int map, std::function<void()> arrived) {
     host::Vec3 target = BoardParent->localPosition();
     target.x -= BoardSpacing * BoardParent->localScale().x * static_cast<float>(map - from);
     AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(arrived));
+}
+
+void GameLogic::MoveArea(std::uint32_t, const std::any& arg) {
+    const MoveAreaInfo* info = std::any_cast<MoveAreaInfo>(&arg);
+    if (!info)
+        if (auto* shared = std::any_cast<std::shared_ptr<MoveAreaInfo>>(&arg)) info = shared->get();
+    if (!info || !info->board) {
+        DebugUtils::LogError(DebugType::Other, "MoveArea without a board");
+        return;
+    }
+    Board& board = *info->board;
+    board.canCheckAreaChange = true;
+    board.currArea = info->newAreaIndex;
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
+    AreaMoveTool::SetAnchorPoint(board, info->newAreaIndex, true);
+}
+
+void GameLogic::MoveMapRequest(std::uint32_t, const std::any& arg) {
+    const MoveAreaInfo* info = std::any_cast<MoveAreaInfo>(&arg);
+    if (!info)
+        if (auto* shared = std::any_cast<std::shared_ptr<MoveAreaInfo>>(&arg)) info = shared->get();
+    if (!info) {
+        DebugUtils::LogError(DebugType::Other, "MoveMap without a target board");
+        return;
+    }
+    MoveMap(info->newAreaIndex);
+}
+
+void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
+    if (info.list.size() <= 1 || info.otherList.empty()) return;
+    if (!tipInfo || info.type > tipInfo->type || (info.type == tipInfo->type && info.totalWeight > tipInfo->totalWeight))
+        tipInfo = info;
+}
+
+bool GameLogic::isDie(Board& board) {
+    tipInfo.reset();
+    bestBomb = nullptr;
+    auto swapPieces = [](Cell& a, Cell& b) {
+        Element* pa = a.element();
+        Element* pb = b.element();
+        a.setElement(pb);
+        b.setElement(pa);
+        pa->setRow(b.row);
+        pa->setCol(b.col);
+        pb->setRow(a.row);
+        pb->setCol(a.col);
+    };
+    for (int row = board.levelRowStart; row <= board.levelRowEnd; ++row)
+        for (int col = board.levelColStart; col <= board.levelColEnd; ++col) {
+            Cell* cell = board.GetCell(row, col);
+            if (!cell || cell->empty || cell->Blocked() || !cell->element()) continue;
+            Element* piece = cell->element();
+            if (piece->IsBomb() && (!bestBomb || piece->typeCode() > bestBomb->typeCode())) bestBomb = piece;
+            for (Direction d : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
+                const GridStep s = StepOf(d);
+                const int r = row + s.dRow, c = col + s.dCol;
+                if (r < board.levelRowStart || r > board.levelRowEnd || c < board.levelColStart || c > board.levelColEnd) continue;
+                Cell* other = board.GetCell(r, c);
+                if (!other || other->empty || !other->element() || !other->isTopElementClear()) continue;
+                const int code = other->element()->typeCode();
+                if (code < 1 || code > 14) continue;
+                Element* displaced = other->element();
+                swapPieces(*cell, *other);
+                RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *piece, false);
+                info.otherList.push_back(displaced);
+                swapPieces(*cell, *other);
+                SetTipTarget(info);
+            }
+        }
+    const bool kept = tipInfo && tipInfo->type != ElementType::None;
+    return !bestBomb && !kept;
+}
+
+bool GameLogic::IsRefeshElementByInit(Board& board) {
+    if (!isDie(board)) return false;
+    for (int k = 0; k < MaxRefresh; ++k) {
+        DebugUtils::Log(DebugType::Other, "死局！");
+        board.RefreshBoard();
+        if (!isDie(board)) {
+            DebugUtils::Log(DebugType::Other, "刷新成功！");
+            return true;
+        }
+    }
+    // A board no reshuffle can save is a content fault: say so even in release runs.
+    DebugUtils::LogErrorAlways(DebugType::Other, "刷新次数过多，场景中无法形成可消除组合！");
+    return true;
 }
 
 void GameLogic::FitToScreen() {

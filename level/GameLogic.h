@@ -5,20 +5,27 @@
 #include <memory>
 #include <vector>
 
+#include <any>
+#include <cstdint>
+#include <optional>
+
 #include "core/scene/SceneSingleton.h"
 #include "level/LevelData.h"
 #include "match3/ElementType.h"
+#include "match3/GameLogicState.h"
+#include "match3/RemoveCheckInfo.h"
 
 namespace fh {
 
 class Board;
 class BoardView;
 
-class GameLogic : public SceneSingleton<GameLogic> {
+class GameLogic : public SceneSingleton<GameLogic>, public GameLogicState {
 public:
     GameLogic();
     ~GameLogic() override;
 
+    void OnWake() override;
     void OnStart() override;
     void OnDestroy() override;
 
@@ -37,18 +44,30 @@ public:
     void MoveMap(int map, std::function<void()> arrived = {});
     static constexpr float MapMoveTime = 2.0f;
 
-    LevelData levelData;
-    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
+    // The hint search and dead-board test: notes the highest special of the current area and offers
+    // every swap with a neighbour to SetTipTarget; true (dead) when there is no special and no kept
+    // candidate that makes something.
+    bool isDie(Board& board);
+    // Keeps the best candidate: a higher class, or the same class with a strictly higher weight.
+    void SetTipTarget(const RemoveCheckInfo& info);
+    // Reshuffles a dead board until it can be played, at most MaxRefresh times; false when it was
+    // playable already.
+    bool IsRefeshElementByInit(Board& board);
+    static constexpr int MaxRefresh = 12;
+    // The kept candidate of the last search, and the highest special it found.
+    std::optional<RemoveCheckInfo> tipInfo;
+    Element* bestBomb = nullptr;
+
+    // The bus requests: move the current board to another area, or play another board.
+    void MoveArea(std::uint32_t id, const std::any& info);
+    void MoveMapRequest(std::uint32_t id, const std::any& info);
+
     std::vector<std::unique_ptr<Board>> boardArray;
     std::vector<BoardView*> boardViews;  // one per board, same order
     Board* currentBoard = nullptr;
     int currMap = 0;
     host::Object* BoardParent = nullptr;
     bool levelLoaded = false;
-    // An area change is running (input stays off until its sweep ends).
-    bool isAreaMoving = false;
-    // The result of the last match test; None when it found nothing.
-    ElementType removeTrue = ElementType::None;
 
 private:
     void FitToScreen();

@@ -1,26 +1,86 @@
 #include "level/RenderManager.h"
 
 #include "host/templates.h"
+#include "level/GameLogic.h"
+#include "match3/Board.h"
+#include "match3/Element.h"
 
 namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(RenderManager);
 
+namespace {
 
-void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { pendingList.push_back(std::move(e)); }
+// A piece may be destroyed between the frame its message was sent and the drain (or its board
+// may never have been kept). While a level controller runs, a piece that none of its boards keeps
+// is not touched.
+bool PieceStillThere(const Element* piece) {
+    if (!piece) return false;
+    const GameLogic* logic = GameLogic::Instance();
+    if (!logic) return true;
+    for (const auto& b : logic->boardArray)
+        if (b && b->Owns(piece)) return true;
+    return false;
+}
+
+}  // namespace
+
+void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
+
+bool RenderManager::Play(const RenderMessageEvent& e) {
+    const int kind = static_cast<int>(e.type);
+    if (kind < 0 || kind >= RenderMessageTypeCount) return false;
+    switch (e.type) {
+        case RenderMessageType::ShowOrHideSprite: {
+            const auto* m = e.As<render::ShowOrHideSprite>();
+            if (!m) return false;
+            if (PieceStillThere(m->renderer)) m->renderer->img.enabled = m->flag;
+            break;
+        }
+        case RenderMessageType::ChangeSprite: {
+            const auto* m = e.As<render::ChangeSprite>();
+            if (!m) return false;
+            if (PieceStillThere(m->renderer)) m->renderer->img.sprite = m->sprite;
+            break;
+        }
+        default:
+            if (player) player(e);
+            break;
+    }
+    return true;
+}
 
 void RenderManager::RenderUpdate() {
-    for (auto& e : pendingList) playingList.push_back(std::move(e));
-    pendingList.clear();
-    auto batch = std::move(playingList);
-    playingList.clear();
-    for (auto& e : batch)
-        if (player) player(e);
+    if (renderMessageList.empty() || draining_) return;
+    // The lists keep their room from frame to frame, so a steady stream allocates nothing.
+    for (auto& e : renderMessageList) currentRenderMessageList.push_back(std::move(e));
+    renderMessageList.clear();
+
+    struct Drain {
+        RenderManager& rm;
+        ~Drain() {
+            rm.currentRenderMessageList.clear();
+            rm.draining_ = false;
+            rm.clearedWhileDraining_ = false;
+        }
+    } drain{*this};
+    draining_ = true;
+    // By index: handlers only ever append to the pending list, never to this one.
+    for (std::size_t i = 0; i < currentRenderMessageList.size() && !clearedWhileDraining_; ++i) {
+        const RenderMessageEvent& e = currentRenderMessageList[i];
+        const RenderMessageType kind = e.type;
+        if (Play(e)) played.push_back(kind);
+    }
 }
 
 void RenderManager::ClearData() {
-    pendingList.clear();
-    playingList.clear();
+    renderMessageList.clear();
+    if (draining_) {
+        // The message being played is still in use; the drain empties the list when it ends.
+        clearedWhileDraining_ = true;
+        return;
+    }
+    currentRenderMessageList.clear();
 }
 
 }  // namespace fh

@@ -1,5 +1,6 @@
 #pragma once
 // The board's render queue: render messages are played in arrival order from the next frame on.
+// The picture kinds are played here; the rest go to `player`, which the level's effects fill.
 #include <functional>
 #include <vector>
 
@@ -10,16 +11,30 @@ namespace fh {
 
 class RenderManager : public SceneSingleton<RenderManager> {
 public:
-
     void AddMessageToRenderList(RenderMessageEvent e);
-    // Called by the frame loop, first in the frame, while rendering of the level is on.
+    // Called by the frame loop, first in the frame, while rendering of the level is on. Messages
+    // queued while it plays wait for the next frame. A kind outside the known ones, or a picture
+    // kind whose payload is not its record, is skipped. A handler that throws drops the rest of
+    // the frame's messages.
     void RenderUpdate();
+    // Empties both lists; during a drain, the rest of that frame's messages are dropped too.
     void ClearData();
 
-    std::vector<RenderMessageEvent> pendingList;
-    std::vector<RenderMessageEvent> playingList;
-    // Plays one message; the level's render queue fills this as its kinds are built.
+    std::vector<RenderMessageEvent> renderMessageList;         // pending
+    std::vector<RenderMessageEvent> currentRenderMessageList;  // being played this frame
+
+    // Every message kind played, in play order, for the life of this queue. Skipped messages are
+    // not in it; kinds handed to `player` are, whether or not a player is set.
+    std::vector<RenderMessageType> played;
+
+    // Plays every kind the queue does not play itself.
     std::function<void(const RenderMessageEvent&)> player;
+
+private:
+    // False when the message is skipped.
+    bool Play(const RenderMessageEvent& e);
+    bool draining_ = false;
+    bool clearedWhileDraining_ = false;
 };
 
 }  // namespace fh

@@ -91,7 +91,7 @@ void AreaMoveTool::SetAnchorPointByInit(Board& board, int index, bool animate) {
 void AreaMoveTool::SetAnchorPoint(Board& board, int index, bool animate) {
     // A bad index keeps the window, but the sweep still ends the change so input comes back.
     const bool known = SetAreaWindow(board, index);
-    if (auto* logic = GameLogic::Instance()) logic->isAreaMoving = true;
+    board.Logic().isAreaMoving = true;
     if (!known) {
         Sweep(board);
         return;
@@ -103,7 +103,7 @@ void AreaMoveTool::SetAnchorPoint(Board& board, int index, bool animate) {
 }
 
 void AreaMoveTool::Sweep(Board& board) {
-    GameLogic* logic = GameLogic::Instance();
+    GameLogicState* logic = &board.Logic();
     if (const MatchTest& test = RemoveMatch()) {
         for (int row = std::max(board.levelRowStart, 0); row <= std::min(board.levelRowEnd, board.MaxRow - 1); ++row)
             for (int col = std::max(board.levelColStart, 0); col <= std::min(board.levelColEnd, board.MaxCol - 1);

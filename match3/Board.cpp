@@ -1,6 +1,7 @@
 #include "match3/Board.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -8,26 +9,16 @@
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/engine.h"
+#include "level/RenderManager.h"
+#include "match3/ElementGenerator.h"
+#include "match3/GetHaveElementAndCellTool.h"
 #include "match3/MapCode.h"
+#include "match3/ProcessTool.h"
 #include "match3/RemoveMatchTool.h"
 
 namespace fh {
 
 namespace {
-
-host::Rng& BoardRng() {
-    static host::Rng fallback;
-    return host::Engine::Running() ? host::Engine::Get().rng() : fallback;
-}
-
-// Shuffles in place: every position but the last swaps with one drawn from the whole list.
-template <class T>
-void ListRandom(std::vector<T>& list) {
-    const int n = static_cast<int>(list.size());
-    if (n < 2) return;
-    host::Rng& rng = BoardRng();
-    for (int i = 0; i < n - 1; ++i) std::swap(list[i], list[rng.Range(0, n)]);
-}
 
 // Markers and arrows point along the flow.
 float FlowRotation(Direction d) {
@@ -99,23 +90,59 @@ TileShape TrackShape(Direction p, Direction d) {
     return {};
 }
 
-// Columns and rows a vase covers from its top-left anchor.
-std::pair<int, int> VaseSize(std::int32_t code) {
-    switch (code) {
-        case 1000000: return {1, 2};
-        case 1100000: return {2, 4};
-        case 1200000: return {3, 6};
-        case 1300000: return {2, 1};
-        case 1400000: return {4, 2};
-        case 1500000: return {6, 3};
-        default: return {1, 1};
-    }
-}
-
 }  // namespace
 
-Board::Board() : WeightDic(PlayGameData::Instance().WeightDic), RemoveMatchCheck(RemoveMatchTool::HasMatch) {}
-Board::~Board() = default;
+Board::Board() : RemoveMatchCheck(RemoveMatchTool::HasMatch), ownLogic_(std::make_unique<GameLogicState>()) {
+    ownLogic_->WeightDic = PlayGameData::Instance().WeightDic;
+    logic = ownLogic_.get();
+}
+Board::~Board() {
+    // Pieces go first; they may still count as moving.
+    std::vector<std::unique_ptr<Element>> gone = std::move(pieces_);
+    for (auto& p : gone) p->board = nullptr;
+}
+
+Element* Board::AddPiece(std::unique_ptr<Element> piece) {
+    pieces_.push_back(std::move(piece));
+    return pieces_.back().get();
+}
+
+void Board::DestroyPiece(Element* piece) {
+    auto it = std::find_if(pieces_.begin(), pieces_.end(), [piece](const auto& p) { return p.get() == piece; });
+    if (it == pieces_.end()) return;
+    std::unique_ptr<Element> gone = std::move(*it);
+    pieces_.erase(it);
+    gone->destroyed = true;
+    if (currentTouchElem == piece) currentTouchElem = nullptr;
+    if (currentDragElem == piece) currentDragElem = nullptr;
+}
+
+bool Board::Owns(const Element* piece) const {
+    return std::any_of(pieces_.begin(), pieces_.end(), [piece](const auto& p) { return p.get() == piece; });
+}
+
+host::Vec3 Board::ToWorld(host::Vec3 local) const {
+    host::Object* c = container.get();
+    return c ? c->TransformPoint(local) : local;
+}
+
+host::Vec3 Board::ToLocal(host::Vec3 world) const {
+    host::Object* c = container.get();
+    return c ? c->InverseTransformPoint(world) : world;
+}
+
+Element* Board::PieceAtWorld(host::Vec3 world) const {
+    const host::Vec3 local = ToLocal(world);
+    const float half = CellSize * 0.5f;
+    // Middle pieces only: they are the ones a drag can reach.
+    for (const auto& p : pieces_) {
+        const Element& e = *p;
+        if (e.layer != ElementLayerType::middleLayer || !e.Hittable()) continue;
+        if (std::fabs(local.x - e.localPosition.x) <= half && std::fabs(local.y - e.localPosition.y) <= half)
+            return p.get();
+    }
+    return nullptr;
+}
 
 Cell* Board::GetCell(int row, int col) const {
     if (row < 0 || col < 0 || row >= MaxRow || col >= MaxCol) return nullptr;
@@ -129,18 +156,7 @@ Cell* Board::GetCellInMaxMap(Direction d, int row, int col) const {
     return GetCell(row + s.dRow, col + s.dCol);
 }
 
-int Board::RandomCreateElement() const {
-    int sum = 0;
-    for (int w : probabilityList) sum += std::max(w, 0);
-    if (sum <= 0) return 1;
-    const int b = BoardRng().Range(1, sum + 1);
-    int running = 0;
-    for (std::size_t i = 0; i < probabilityList.size(); ++i) {
-        running += std::max(probabilityList[i], 0);
-        if (running >= b) return static_cast<int>(i) + 1;
-    }
-    return 1;
-}
+int Board::RandomCreateElement() const { return GetHaveElementAndCellTool::RandomCreateElement(*this, nullptr); }
 
 void Board::RequestRefill(Cell& cell) {
     if (onCellEmptied) onCellEmptied(cell);
@@ -149,13 +165,14 @@ void Board::RequestRefill(Cell& cell) {
 void Board::setMovingCount(int value) {
     _MovingCount = std::max(value, 0);
     MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
+    logic->MovingCountWritten(_MovingCount);
     if (onMovingCountWritten) onMovingCountWritten(_MovingCount);
 }
 
 bool Board::HasReadyMatch(Element& piece) { return RemoveMatchCheck && RemoveMatchCheck(*this, piece); }
 
 void Board::RecolourUntilNoMatch(Element& piece) {
-    ListRandom(colorList);
+    ProcessTool::ListRandom(colorList);
     for (int colour : colorList) {
         piece.CreateStandard(colour, true);
         if (!HasReadyMatch(piece)) return;
@@ -163,38 +180,7 @@ void Board::RecolourUntilNoMatch(Element& piece) {
 }
 
 Element* Board::MakePiece(std::int32_t code, int row, int col, bool animate) {
-    ElementLayerType layer;
-    if (code == 99) return nullptr;
-    if ((code >= 1 && code <= 98)) layer = ElementLayerType::middleLayer;
-    else if (code >= 100 && code <= 600) layer = ElementLayerType::bottomLayer;
-    else if ((code >= 10000 && code <= 24000) || code == -2 || code == -3) layer = ElementLayerType::topLayer;
-    else if (code >= 1000000 && code <= 1500000) layer = ElementLayerType::lastLayer;
-    else return nullptr;
-
-    auto owned = std::make_unique<Element>(this, code, row, col, layer);
-    Element* e = owned.get();
-    pieces_.push_back(std::move(owned));
-    e->isShowAnim = animate;
-    Cell* cell = GetCell(row, col);
-    if (code == 10) {
-        e->color = -1;  // the bee keeps no colour of its own
-    } else if (code == 22) {
-        ++JewelNum;
-    } else if (code == 600 && cell) {
-        --totalNumBeGrass;
-        cell->isHavaGrass = true;
-        // Joints towards grass neighbours that have not drawn theirs towards this cell.
-        if (Cell* n = GetCell(row, col - 1); n && n->isHavaGrass && !n->haveRightGrass) cell->haveLeftGrass = true;
-        if (Cell* n = GetCell(row, col + 1); n && n->isHavaGrass && !n->haveLeftGrass) cell->haveRightGrass = true;
-        if (Cell* n = GetCell(row + 1, col); n && n->isHavaGrass && !n->haveDownGrass) cell->haveUpGrass = true;
-        if (Cell* n = GetCell(row - 1, col); n && n->isHavaGrass && !n->haveUpGrass) cell->haveDownGrass = true;
-    } else if (layer == ElementLayerType::lastLayer) {
-        const auto [w, h] = VaseSize(code);
-        for (int dc = 0; dc < w; ++dc)
-            for (int dr = 0; dr < h; ++dr)
-                if (Cell* c = GetCell(row - dr, col + dc)) c->isInVase = true;
-    }
-    return e;
+    return ElementGenerator::Create(*this, code, row, col, animate, false);
 }
 
 void Board::InitOneElement(int row, int col, std::int32_t code) {
@@ -209,7 +195,7 @@ void Board::InitOneElement(int row, int col, std::int32_t code) {
     if (code >= 1) {
         if (layers.last != 0) cell->lastElement = MakePiece(layers.last, row, col, false);
         if (layers.bottom != 0) {
-            if (Element* b = MakePiece(layers.bottom, row, col, false)) cell->bottomElement = b;
+            MakePiece(layers.bottom, row, col, false);  // a bottom piece takes its cell's layer itself
         }
         if (layers.top != 0) cell->topElement = MakePiece(layers.top, row, col, false);
     }
@@ -408,10 +394,7 @@ void Board::BuildCatPaths() {
                 if (Element* e = MakePiece(ToInt(who), c.row, c.col, false)) c.setElement(e);
             }
             Element* e = c.element();
-            if (e) {
-                e->color = ToInt(who);
-                e->setType(who);
-            }
+            if (e) e->CreateStandard(ToInt(who), false);
             return e;
         };
         for (std::size_t j = 0; j < n; ++j) {
@@ -450,7 +433,7 @@ bool Board::Create(const LevelData& level, int index) {
         DebugUtils::LogErrorAlways(DebugType::Other, "no board record " + std::to_string(index));
         return false;
     }
-    probabilityList = level.probabilityList;
+    logic->probabilityList = level.probabilityList;
     return Create(level.boardData[static_cast<std::size_t>(index)]);
 }
 
@@ -469,8 +452,8 @@ bool Board::Create(const BoardData& record) {
     MaxRow = data.height;
 
     colorList.clear();
-    for (std::size_t i = 0; i < probabilityList.size(); ++i)
-        if (probabilityList[i] != 0) colorList.push_back(static_cast<int>(i) + 1);
+    for (std::size_t i = 0; i < logic->probabilityList.size(); ++i)
+        if (logic->probabilityList[i] != 0) colorList.push_back(static_cast<int>(i) + 1);
 
     const Area& area = data.areaList[std::min<std::size_t>(static_cast<std::size_t>(currArea), data.areaList.size() - 1)];
     levelColStart = area.start.x;
@@ -498,7 +481,7 @@ bool Board::Create(const BoardData& record) {
     for (int row = 0; row < MaxRow; ++row)
         for (int col = 0; col < MaxCol; ++col) {
             const std::int32_t n = codeAt(row, col);
-            if (n >= 0) ++totalNumBeGrass;
+            if (n >= 0) ++logic->totalNumBeGrass;
             if (n != 0 && n % 100 != 0) InitOneElement(row, col, n);
         }
     for (int row = 0; row < MaxRow; ++row)
@@ -507,15 +490,16 @@ bool Board::Create(const BoardData& record) {
             if (n == 0 || n % 100 == 0) InitOneElement(row, col, n);
         }
 
-    if (ElementInTargetState && ElementInTargetState(ToInt(ElementType::Jewel))) {
+    if (ProcessTool::ElementInTargetState(*logic, ToInt(ElementType::Jewel))) {
         for (const auto& c : cells_)
             if (c->isTail) jewelTips.push_back({c.get(), ElementType::None, FlowRotation(c->pathDirection())});
     }
 
+    // The dead-board test once for the whole grid: the per-cell pass below moves no piece.
+    if (IsRefeshElementByInit) IsRefeshElementByInit(*this);
     for (const auto& owned : cells_) {
         Cell& cell = *owned;
         MarkPortals(cell);
-        if (IsRefeshElementByInit) IsRefeshElementByInit(*this);
         CreateMapBoard(cell.row, cell.col);
         if (!cell.Blocked() && !cell.element()) cell.setElement(nullptr);
     }
@@ -534,6 +518,26 @@ void Board::RefreshBoard() {
             if (cell->HaveJewel() || cell->HaveShell() || cell->HaveTreasure()) continue;
             RecolourUntilNoMatch(*piece);
         }
+}
+
+void Board::RandomOneCellToCreateCustomElement(ElementType type) {
+    std::vector<Cell*> normal = GetHaveElementAndCellTool::GetNormalCellList(*this);
+    if (normal.empty()) return;
+    ProcessTool::ListRandom(normal);
+    Cell* cell = normal.back();
+    cell->element()->CreateBomb(type, false, false, true, true, false);
+    if (RenderManager* rm = RenderManager::Instance())
+        rm->AddMessageToRenderList({RenderMessageType::CreateOneElementByDrop, ToWorld(ProcessTool::GetPosition(*this, cell->row, cell->col))});
+}
+
+void Board::Reset() {
+    currArea = 0;
+    moveStep = 0;
+    // Cells go with their pieces: both hang under the container.
+    for (auto& p : pieces_) p->destroyed = true;
+    pieces_.clear();
+    cells_.clear();
+    currentTouchElem = currentDragElem = nullptr;
 }
 
 }  // namespace fh

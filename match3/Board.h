@@ -12,6 +12,7 @@
 #include "match3/Cell.h"
 #include "match3/EffectType.h"
 #include "match3/Element.h"
+#include "match3/GameLogicState.h"
 
 namespace fh {
 
@@ -56,6 +57,10 @@ public:
     void CreateMapBoard(int row, int col);
     // Recolours the free colour pieces of the area window so that no ready match remains.
     void RefreshBoard();
+    // Turns one random free colour piece of the window into `type` (boosters, win-streak rewards).
+    void RandomOneCellToCreateCustomElement(ElementType type);
+    // Back to the first area with no moves made; every piece is dropped.
+    void Reset();
 
     int movingCount() const { return _MovingCount; }
     // Every write tells the player to wait; a value of 0 or less is stored as 0.
@@ -70,6 +75,22 @@ public:
 
     // A colour drawn from the colour weights (1 when they are all 0).
     int RandomCreateElement() const;
+
+    // The level controller this board plays for; a board built without one keeps its own.
+    GameLogicState& Logic() const { return *logic; }
+    void SetLogic(GameLogicState* controller) { logic = controller ? controller : ownLogic_.get(); }
+
+    // Takes a new piece into the board's keeping.
+    Element* AddPiece(std::unique_ptr<Element> piece);
+    // Drops a piece from the board for good; its cell layers are not touched.
+    void DestroyPiece(Element* piece);
+    // Whether `piece` is still kept by this board.
+    bool Owns(const Element* piece) const;
+    // The piece whose touch area holds the world point, if any (the pick of a drag's target).
+    Element* PieceAtWorld(host::Vec3 world) const;
+    // Container-local to world and back (identity without a container).
+    host::Vec3 ToWorld(host::Vec3 local) const;
+    host::Vec3 ToLocal(host::Vec3 world) const;
 
     // Called when an emptied cell asks for its refill.
     void RequestRefill(Cell& cell);
@@ -90,12 +111,14 @@ public:
     std::map<int, host::Vec2> AreaPosDic;
     int moveStep = 0;
     int JewelNum = 0;
-    // Cells that may still become grass: one per map cell of code 0 or more, one less per grass piece.
-    int totalNumBeGrass = 0;
     BoardData data;
-    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
-    std::vector<int> colorList;        // the colours that may appear in this level
-    std::map<int, int> WeightDic;      // piece code -> weight, the level's copy of the tuning table
+    std::vector<int> colorList;  // the colours that may appear in this level
+    // The touch state kept by the level controller's input.
+    Element* currentDragElem = nullptr;
+    Element* currentTouchElem = nullptr;
+    // The tap marker: shown on the touched piece, hidden when a drag or tap is taken.
+    bool tapMarkerShown = false;
+    host::Vec3 tapMarkerPosition;
     std::map<int, Element*> FishCellDic;
     std::map<int, std::vector<Cell*>> transporterCellDic;
     std::map<int, std::vector<Cell*>> catCellDic;
@@ -108,10 +131,7 @@ public:
     std::vector<TrackTile> trackTiles;
     std::vector<Element*> portMarkers;  // the Row and Col marks of port cells; no cell's layer
 
-    // Hooks to the level controller and the rules that are not on the board.
-    // Whether a piece code counts for a target of the level, and whether that target is complete.
-    std::function<bool(int code)> ElementInTargetState;
-    std::function<bool(int code)> isCollectFinish;
+    // Hooks to the rules that are not on the board.
     // The ready-match test at a piece, the dry run over the whole grid unless a test replaces it;
     // cleared, every piece counts as making no match.
     std::function<bool(Board&, Element&)> RemoveMatchCheck;
@@ -125,6 +145,8 @@ public:
     const std::vector<std::unique_ptr<Element>>& pieces() const { return pieces_; }
 
 private:
+    std::unique_ptr<GameLogicState> ownLogic_;
+    GameLogicState* logic = nullptr;
     Element* MakePiece(std::int32_t code, int row, int col, bool animate);
     bool HasReadyMatch(Element& piece);
     void RecolourUntilNoMatch(Element& piece);

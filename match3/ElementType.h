@@ -120,5 +120,6 @@ enum class ElementLayerType : std::int32_t {
 enum class MatchType : std::int32_t { None = 0, Common = 1, Bomb = 2 };
 
 constexpr std::int32_t ToInt(ElementType t) { return static_cast<std::int32_t>(t); }
+constexpr std::int32_t ToInt(ElementLayerType t) { return static_cast<std::int32_t>(t); }
 
 }  // namespace fh

@@ -19,4 +19,16 @@ MapCodeLayers SplitMapCode(std::int32_t code) {
     return out;
 }
 
+std::pair<int, int> VaseSize(std::int32_t code) {
+    switch (code) {
+        case 1000000: return {1, 2};
+        case 1100000: return {2, 4};
+        case 1200000: return {3, 6};
+        case 1300000: return {2, 1};
+        case 1400000: return {4, 2};
+        case 1500000: return {6, 3};
+        default: return {1, 1};
+    }
+}
+
 }  // namespace fh

@@ -1,6 +1,7 @@
 #pragma once
 // How one decimal cell code of a level map splits into the layers of a cell.
 #include <cstdint>
+#include <utility>
 
 namespace fh {
 
@@ -27,5 +28,8 @@ struct MapCodeLayers {
 };
 
 MapCodeLayers SplitMapCode(std::int32_t code);
+
+// Columns and rows a vase covers from its top-left anchor ({1, 1} for any other code).
+std::pair<int, int> VaseSize(std::int32_t code);
 
 }  // namespace fh

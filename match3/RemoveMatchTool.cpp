@@ -50,7 +50,7 @@ Element* RunStep(const Board& b, const Window& w, const Element& origin, int row
 // Walks up to four cells from the origin in one direction, nearest first.
 void Walk(const Board& b, const Window& w, const Element& origin, int dRow, int dCol, std::vector<Element*>& out) {
     for (int k = 1; k <= 4; ++k) {
-        Element* e = RunStep(b, w, origin, origin.row + dRow * k, origin.col + dCol * k);
+        Element* e = RunStep(b, w, origin, origin.row() + dRow * k, origin.col() + dCol * k);
         if (!e) return;
         out.push_back(e);
     }
@@ -58,8 +58,8 @@ void Walk(const Board& b, const Window& w, const Element& origin, int dRow, int 
 
 // A square corner: a free piece of the origin's colour on a cell that is open, or only under a bramble.
 Element* SquarePiece(const Board& b, const Window& w, const Element& origin, int dRow, int dCol) {
-    const int row = origin.row + dRow;
-    const int col = origin.col + dCol;
+    const int row = origin.row() + dRow;
+    const int col = origin.col() + dCol;
     if (!w.Contains(row, col)) return nullptr;
     const Cell* cell = b.GetCell(row, col);
     if (!cell) return nullptr;
@@ -84,7 +84,7 @@ std::vector<Element*> RemoveMatchTool::CalVertical(const Board& board, Element& 
     run.push_back(&piece);
     Walk(board, w, piece, -1, 0, run);
     // Short runs read from the top row down; longer ones keep the walking order.
-    if (run.size() <= 3) std::sort(run.begin(), run.end(), [](const Element* a, const Element* b) { return a->row > b->row; });
+    if (run.size() <= 3) std::sort(run.begin(), run.end(), [](const Element* a, const Element* b) { return a->row() > b->row(); });
     return run;
 }
 

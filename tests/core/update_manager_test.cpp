@@ -104,7 +104,7 @@ TEST_F(UpdateManagerTest, PauseDoesNotNestAndKeepsTheLevelHalfWhileTheGeneralLis
     EXPECT_EQ(general, 3);
     EXPECT_EQ(loop->UpdateList.size(), 1u);
     EXPECT_EQ(loop->logicMessageList.size(), 1u);
-    EXPECT_EQ(rm.pendingList.size(), 1u);
+    EXPECT_EQ(rm.renderMessageList.size(), 1u);
 
     loop->PlayGame();
     Step();
@@ -149,7 +149,7 @@ TEST_F(UpdateManagerTest, ClearLoopDataEmptiesTheLevelHalfOnly) {
     rm.AddMessageToRenderList({fh::RenderMessageType::StopTip, {}});
     loop->ClearLoopData();
     EXPECT_TRUE(loop->UpdateList.empty());
-    EXPECT_TRUE(rm.pendingList.empty());
+    EXPECT_TRUE(rm.renderMessageList.empty());
     EXPECT_EQ(loop->NormalUpdateList.size(), 1u);
 }
 

@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "CoreFixture.h"
+#include "match3/BoardBuilders.h"
 #include "core/data/UserDataManager.h"
 #include "core/events/GlobalVariables.h"
 #include "host/components.h"
@@ -15,7 +18,9 @@
 #include "host/resources.h"
 #include "level/BoardView.h"
 #include "level/GameLogic.h"
+#include "level/RenderManager.h"
 #include "match3/Board.h"
+#include "match3/ElementGenerator.h"
 
 namespace {
 
@@ -29,6 +34,8 @@ class BoardViewTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
+        // As at start-up: the frame loop outlives the scene switch and drains the level's render queue.
+        engine().KeepAcrossScenes(*loopObject);
         oldRoot = host::Resources::Root();
         host::Resources::SetRoot(FH_RESOURCES_DIR);
         dir = fs::temp_directory_path() / ("fh_boardview_" + std::to_string(::getpid()) + "_" +
@@ -86,7 +93,7 @@ protected:
 
 class AuthoredBoardViewTest : public BoardViewTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsCellAndInView) {
+TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
     GameLogic* logic = Enter(GetParam());
     ASSERT_NE(logic, nullptr);
     ASSERT_TRUE(logic->levelLoaded);
@@ -97,17 +104,23 @@ TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsCellAndInView) {
 
     const Board& board = *logic->currentBoard;
     const BoardView& view = *logic->boardViews.front();
-    const auto model = ModelPieces(board);
-    ASSERT_FALSE(model.empty());
-    EXPECT_EQ(view.pieceObjects().size(), model.size());
+    ASSERT_FALSE(board.pieces().empty());
+    EXPECT_EQ(view.pieceObjects().size(), board.pieces().size());
     const host::Object& holder = view.object();
-    for (const Element* e : model) {
+    for (const auto& owned : board.pieces()) {
+        const Element* e = owned.get();
         host::Object* o = view.ObjectOf(e);
-        ASSERT_NE(o, nullptr) << e->row << "," << e->col << " code " << e->color;
-        const host::Vec3 at = holder.TransformPoint({board.CellX(e->col), board.CellY(e->row), 0});
+        ASSERT_NE(o, nullptr) << e->row() << "," << e->col() << " code " << e->color;
+        const host::Vec3 at = holder.TransformPoint(e->localPosition);
         EXPECT_NEAR(o->position().x, at.x, 1e-4f);
         EXPECT_NEAR(o->position().y, at.y, 1e-4f);
-        EXPECT_TRUE(OnScreen(*o)) << o->name;
+        EXPECT_TRUE(OnScreen(*view.PictureOf(e))) << o->name;
+    }
+    // The pieces of the cells' layers stand on their cells (vases over the cells they cover).
+    for (const Element* e : ModelPieces(board)) {
+        if (e->layer == fh::ElementLayerType::lastLayer) continue;
+        EXPECT_NEAR(e->localPosition.x, board.CellX(e->col()), 1e-4f);
+        EXPECT_NEAR(e->localPosition.y, board.CellY(e->row()), 1e-4f);
     }
     for (host::Object* o : view.cellObjects()) EXPECT_TRUE(OnScreen(*o)) << o->name;
 }
@@ -138,7 +151,7 @@ TEST_P(AuthoredBoardViewTest, TheBoardFillsTheWidthWithAMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AuthoredBoardViewTest, ::testing::Values(1, 2, 3));
 
-TEST_F(BoardViewTest, LayersDrawBottomUnderMiddleUnderTopUnderLast) {
+TEST_F(BoardViewTest, PicturesDrawAtTheirOwnOrderVasesUnderBottomUnderMiddleUnderTop) {
     GameLogic* logic = Enter(2);  // obstacles in every layer
     ASSERT_NE(logic, nullptr);
     const Board& board = *logic->currentBoard;
@@ -148,9 +161,10 @@ TEST_F(BoardViewTest, LayersDrawBottomUnderMiddleUnderTopUnderLast) {
         for (int col = 0; col < board.MaxCol; ++col) {
             const fh::Cell* c = board.GetCell(row, col);
             int below = -1000, layers = 0;
-            for (const Element* e : {c->bottomElement, c->element(), c->topElement, c->lastElement}) {
+            for (const Element* e : {c->lastElement, c->bottomElement, c->element(), c->topElement}) {
                 if (!e) continue;
-                const int order = view.ObjectOf(e)->Get<host::Sprite>()->sortingOrder;
+                const int order = view.SpriteOf(e)->sortingOrder;
+                EXPECT_EQ(order, e->img.sortingOrder);
                 EXPECT_GT(order, below) << row << "," << col;
                 below = order;
                 ++layers;
@@ -163,10 +177,12 @@ TEST_F(BoardViewTest, LayersDrawBottomUnderMiddleUnderTopUnderLast) {
 TEST_F(BoardViewTest, ObstaclesAndSpecialsCarryShortNames) {
     GameLogic* logic = Enter(2);
     ASSERT_NE(logic, nullptr);
+    const BoardView& view = *logic->boardViews.front();
     std::set<std::string> labels;
-    for (host::Object* o : logic->boardViews.front()->pieceObjects()) {
-        labels.insert(o->Get<host::Sprite>()->label);
-        if (host::Object* tag = o->Find("Tag")) labels.insert(tag->Get<host::Sprite>()->label);
+    for (const auto& e : logic->currentBoard->pieces()) {
+        labels.insert(view.SpriteOf(e.get())->label);
+        if (host::Object* tag = view.ObjectOf(e.get())->Find("Tag"); tag && tag->activeSelf())
+            labels.insert(tag->Get<host::Sprite>()->label);
     }
     for (const char* want : {"Ice", "Ice2", "Ice3", "Box1", "Box2", "Box3", "Bram", "Honey", "Cloud", "Grass", "Vase"})
         EXPECT_TRUE(labels.count(want)) << want;
@@ -192,6 +208,12 @@ TEST(PieceLookTest, ObstacleStagesAreTold) {
         {20000, "Honey"}, {11, "H"}, {12, "V"}, {14, "Color"}, {1300000, "Vase"}, {71, "Btn1"},
     };
     for (const auto& [code, label] : cases) EXPECT_EQ(fh::LookOf(code).label, label) << code;
+}
+
+TEST(PieceLookTest, TheVasePictureIsTheTallestVaseSoScalingItGivesTheOthers) {
+    const fh::PieceLook l = fh::LookOf(1200000);
+    EXPECT_NEAR(l.size, 3 * Board::CellSize, 0.1f);
+    EXPECT_NEAR(l.height, 6 * Board::CellSize, 0.1f);
 }
 
 TEST_F(BoardViewTest, ConveyorAndCatPathTilesAreDrawnTurnedAsTheModelSays) {
@@ -252,6 +274,279 @@ TEST_F(BoardViewTest, ALevelThatCannotBeLoadedLeavesAnEmptyBoardAndTheHeading) {
     EXPECT_EQ(Text("LevelUI/Heading"), "Level 999");
     EXPECT_EQ(Text("LevelUI/Moves"), "");
     Step(3);  // keeps running
+}
+
+TEST_F(BoardViewTest, InALevelPictureMessagesReachOnlyPiecesItsBoardsKeep) {
+    GameLogic* logic = Enter(1);
+    ASSERT_NE(logic, nullptr);
+    fh::RenderManager* rm = fh::RenderManager::Instance();
+    ASSERT_NE(rm, nullptr);
+    Board& board = *logic->currentBoard;
+    Element& kept = *board.pieces().front();
+    // A piece the board never took (or has let go) is not touched, whatever its message says.
+    Element stray(&board, 0, 0);
+    stray.img.sprite = 2;
+    rm->AddMessageToRenderList({fh::RenderMessageType::ChangeSprite, fh::render::ChangeSprite(&stray, 13)});
+    rm->AddMessageToRenderList({fh::RenderMessageType::ChangeSprite, fh::render::ChangeSprite(&kept, 13)});
+    Step();
+    EXPECT_EQ(stray.img.sprite, 2);
+    EXPECT_EQ(kept.img.sprite, 13);
+    // The view shows it in the same frame: the queue plays before the board is drawn.
+    EXPECT_EQ(logic->boardViews.front()->SpriteOf(&kept)->label, "Area");
+}
+
+// A 3 x 3 board of fixed colours drawn by a view of its own, outside the level scene.
+class FollowTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        holder = &engine().CreateObject("Board");
+    }
+    void Make(std::vector<int> map) {
+        board.RemoveMatchCheck = nullptr;  // the colours stay as the map gives them
+        board.Logic().probabilityList = {1, 1, 1, 1, 1};
+        ASSERT_TRUE(board.Create(board_test::Record(3, 3, std::move(map))));
+        board.container = holder->ref();
+        view = &holder->Add<BoardView>();
+        view->Build(board);
+    }
+    void Make() { Make({1, 2, 3, 2, 3, 1, 3, 1, 2}); }
+    Element& At(int row, int col) { return *board.GetCell(row, col)->element(); }
+    std::size_t LivePieces() const {
+        std::size_t n = 0;
+        for (const auto& p : board.pieces()) n += !p->destroyed;
+        return n;
+    }
+
+    Board board;
+    host::Object* holder = nullptr;
+    BoardView* view = nullptr;
+};
+
+TEST_F(FollowTest, EveryPieceGetsOneObjectThatLastsFromFrameToFrame) {
+    Make();
+    ASSERT_EQ(board.pieces().size(), 9u);
+    EXPECT_EQ(view->pieceObjects().size(), 9u);
+    std::set<host::Object*> objects;
+    for (const auto& p : board.pieces()) {
+        host::Object* o = view->ObjectOf(p.get());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(view->ObjectOf(p->id()), o);
+        objects.insert(o);
+        EXPECT_EQ(view->SpriteOf(p.get())->label, fh::LookOf(p->img.sprite).label);
+        EXPECT_EQ(view->SpriteOf(p.get())->sortingOrder, 15);
+    }
+    EXPECT_EQ(objects.size(), 9u);
+    const std::size_t children = holder->ChildCount();
+    Step(3);
+    EXPECT_EQ(holder->ChildCount(), children);
+    for (const auto& p : board.pieces()) EXPECT_TRUE(objects.count(view->ObjectOf(p.get())));
+}
+
+struct FollowCase {
+    const char* name;
+    std::function<void(Element&)> change;
+    std::function<void(const BoardView&, const Element&)> check;
+};
+
+class FollowCaseTest : public FollowTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowCaseTest, TheObjectTakesTheChangeInTheNextFrame) {
+    Make();
+    Step();
+    Element& piece = At(1, 1);
+    GetParam().change(piece);
+    Step();
+    ASSERT_NE(view->ObjectOf(&piece), nullptr);
+    GetParam().check(*view, piece);
+    // The other pieces are left as they were.
+    const host::Object& other = *view->ObjectOf(&At(0, 0));
+    EXPECT_TRUE(other.activeSelf());
+    EXPECT_TRUE(view->SpriteOf(&At(0, 0))->enabled());
+    EXPECT_EQ(other.localPosition(), At(0, 0).localPosition);
+}
+
+void ExpectNear(host::Vec3 a, host::Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FollowCaseTest,
+    ::testing::Values(
+        FollowCase{"moves", [](Element& e) { e.localPosition = {2.5f, -1.25f, 0}; },
+                   [](const BoardView& v, const Element& e) {
+                       EXPECT_EQ(v.ObjectOf(&e)->localPosition(), (host::Vec3{2.5f, -1.25f, 0}));
+                   }},
+        FollowCase{"scales", [](Element& e) { e.localScale = {0.5f, 0.25f, 1}; },
+                   [](const BoardView& v, const Element& e) {
+                       EXPECT_EQ(v.ObjectOf(&e)->localScale(), (host::Vec3{0.5f, 0.25f, 1}));
+                   }},
+        FollowCase{"hides", [](Element& e) { e.active = false; },
+                   [](const BoardView& v, const Element& e) {
+                       EXPECT_FALSE(v.ObjectOf(&e)->activeSelf());
+                       EXPECT_FALSE(v.PictureOf(&e)->activeInHierarchy());
+                   }},
+        FollowCase{"turns its sprite off", [](Element& e) { e.img.enabled = false; },
+                   [](const BoardView& v, const Element& e) {
+                       EXPECT_TRUE(v.ObjectOf(&e)->activeSelf());
+                       EXPECT_FALSE(v.SpriteOf(&e)->enabled());
+                   }},
+        FollowCase{"hides its sprite for an animation", [](Element& e) { e.img.spriteHidden = true; },
+                   [](const BoardView& v, const Element& e) { EXPECT_FALSE(v.SpriteOf(&e)->enabled()); }},
+        FollowCase{"shows nothing for code 0", [](Element& e) { e.img.sprite = 0; },
+                   [](const BoardView& v, const Element& e) { EXPECT_FALSE(v.SpriteOf(&e)->enabled()); }},
+        FollowCase{"changes its picture", [](Element& e) { e.img.sprite = 13; },
+                   [](const BoardView& v, const Element& e) {
+                       const fh::PieceLook want = fh::LookOf(13);
+                       const host::Sprite& s = *v.SpriteOf(&e);
+                       EXPECT_EQ(s.label, "Area");
+                       EXPECT_EQ(s.picture, want.picture);
+                       EXPECT_EQ(s.color, want.color);
+                       EXPECT_EQ(s.shape, want.shape);
+                   }},
+        FollowCase{"moves to another order", [](Element& e) { e.img.sortingOrder = 3; },
+                   [](const BoardView& v, const Element& e) { EXPECT_EQ(v.SpriteOf(&e)->sortingOrder, 3); }},
+        FollowCase{"places its picture", [](Element& e) {
+                       e.img.localPosition = {0.1f, 0.2f, 0};
+                       e.img.localScale = {0.33f, 0.33f, 0.33f};
+                       e.img.localRotation = {0, 0, 90};
+                   },
+                   [](const BoardView& v, const Element& e) {
+                       const host::Object& pic = *v.PictureOf(&e);
+                       EXPECT_EQ(pic.localPosition(), (host::Vec3{0.1f, 0.2f, 0}));
+                       EXPECT_EQ(pic.localScale(), (host::Vec3{0.33f, 0.33f, 0.33f}));
+                       EXPECT_NEAR(pic.localEulerAngles().z, 90.0f, 1e-3f);
+                       // The piece itself stays where it was.
+                       EXPECT_EQ(v.ObjectOf(&e)->localPosition(), e.localPosition);
+                   }}),
+    [](const ::testing::TestParamInfo<FollowCase>& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n;
+    });
+
+TEST_F(FollowTest, AHiddenPieceComesBackWithItsObject) {
+    Make();
+    Element& piece = At(2, 0);
+    host::Object* o = view->ObjectOf(&piece);
+    piece.active = false;
+    Step();
+    piece.active = true;
+    piece.img.sprite = 5;
+    Step();
+    EXPECT_EQ(view->ObjectOf(&piece), o);
+    EXPECT_TRUE(o->activeSelf());
+    EXPECT_EQ(view->SpriteOf(&piece)->label, "Red");
+}
+
+class GoneTest : public FollowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GoneTest, ADestroyedPieceLosesItsObjectAndOnlyIt) {
+    Make();
+    Element& piece = At(1, 2);
+    const std::uint64_t id = piece.id();
+    host::Ref<host::Object> gone = view->ObjectOf(&piece)->ref();
+    host::Object* kept = view->ObjectOf(&At(1, 1));
+    if (GetParam()) board.DestroyPiece(&piece);  // dropped by the board
+    else piece.destroyed = true;                  // still kept, but marked gone
+    Step();
+    EXPECT_EQ(view->ObjectOf(id), nullptr);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(view->pieceObjects().size(), 8u);
+    EXPECT_EQ(view->ObjectOf(&At(1, 1)), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByBoardOrFlag, GoneTest, ::testing::Bool());
+
+TEST_F(FollowTest, ANewPieceGetsItsOwnObjectEvenWhereAnOldOneWent) {
+    Make();
+    Element& old = At(0, 2);
+    const std::uint64_t oldId = old.id();
+    host::Ref<host::Object> oldObject = view->ObjectOf(&old)->ref();
+    board.GetCell(0, 2)->setElement(nullptr);
+    board.DestroyPiece(&old);
+    // Made in the same frame, perhaps at the old piece's address: told apart by id.
+    Element* fresh = fh::ElementGenerator::Create(board, 5, 0, 2, false, false);
+    ASSERT_NE(fresh, nullptr);
+    board.GetCell(0, 2)->setElement(fresh);
+    Step();
+    EXPECT_FALSE(oldObject);
+    EXPECT_EQ(view->ObjectOf(oldId), nullptr);
+    host::Object* o = view->ObjectOf(fresh);
+    ASSERT_NE(o, nullptr);
+    ExpectNear(o->localPosition(), {board.CellX(2), board.CellY(0), 0});
+    EXPECT_EQ(view->SpriteOf(fresh)->label, "Red");
+    EXPECT_EQ(view->pieceObjects().size(), LivePieces());
+}
+
+TEST_F(FollowTest, ARopeBetweenTwoButtonsIsDrawnOnceAndGoesWithIt) {
+    Make({71, 72, 3, 2, 3, 1, 3, 1, 2});
+    Element& left = At(0, 0);
+    Element& right = At(0, 1);
+    ASSERT_TRUE(right.LeftXian);
+    ASSERT_EQ(left.RightXian, right.LeftXian);  // one rope, held by both
+    EXPECT_TRUE(view->AttachmentObjectsOf(&left).empty());
+    const auto ropes = view->AttachmentObjectsOf(&right);
+    ASSERT_EQ(ropes.size(), 1u);
+    // From the right button half a cell towards the left one, lying along the row.
+    ExpectNear(ropes[0]->localPosition(), {-Board::CellSize / 2, 0, 0});
+    ExpectNear(ropes[0]->position(), holder->TransformPoint({(board.CellX(0) + board.CellX(1)) / 2, board.CellY(0), 0}));
+    const host::Sprite& bar = *ropes[0]->Get<host::Sprite>();
+    EXPECT_GT(bar.size.x, 4 * bar.size.y);
+    EXPECT_GT(bar.sortingOrder, view->SpriteOf(&right)->sortingOrder);
+
+    host::Ref<host::Object> rope = ropes[0]->ref();
+    right.LeftXian->alive = false;
+    Step();
+    EXPECT_FALSE(rope);
+    EXPECT_TRUE(view->AttachmentObjectsOf(&right).empty());
+}
+
+TEST_F(FollowTest, GrassJointsBridgeNeighbouringGrass) {
+    Make({601, 602, 3, 2, 3, 1, 3, 1, 2});
+    Element& second = *board.GetCell(0, 1)->bottomElement;
+    const auto joints = view->AttachmentObjectsOf(&second);
+    ASSERT_EQ(joints.size(), 1u);
+    ExpectNear(joints[0]->position(), holder->TransformPoint({(board.CellX(0) + board.CellX(1)) / 2, board.CellY(0), 0}));
+    EXPECT_TRUE(view->AttachmentObjectsOf(board.GetCell(0, 0)->bottomElement).empty());
+    // Grass under a colour piece shows its name on the tag.
+    host::Object* tag = view->ObjectOf(&second)->Find("Tag");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->activeSelf());
+    EXPECT_EQ(tag->Get<host::Sprite>()->label, "Grass");
+}
+
+TEST_F(FollowTest, AnAnimatedBeltShowsInsteadOfTheTilePicture) {
+    Make();
+    Element* belt = fh::ElementGenerator::Create(board, 302, 2, 2, true, false);
+    ASSERT_NE(belt, nullptr);
+    Step();
+    EXPECT_FALSE(view->SpriteOf(belt)->enabled());
+    const auto shown = view->AttachmentObjectsOf(belt);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->activeInHierarchy());
+    EXPECT_EQ(shown[0]->Get<host::Sprite>()->label, "Belt");
+}
+
+TEST_F(FollowTest, TheTapMarkerShowsWhereTheBoardSaysWhileItSaysSo) {
+    Make();
+    ASSERT_NE(view->tapMarker(), nullptr);
+    EXPECT_FALSE(view->tapMarker()->activeSelf());
+    board.tapMarkerShown = true;
+    board.tapMarkerPosition = At(2, 1).localPosition;
+    Step();
+    EXPECT_TRUE(view->tapMarker()->activeSelf());
+    ExpectNear(view->tapMarker()->position(), view->ObjectOf(&At(2, 1))->position());
+    // Drawn over the pieces.
+    const host::Sprite* dot = view->tapMarker()->GetInChildren<host::Sprite>();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_GT(dot->sortingOrder, view->SpriteOf(&At(2, 1))->sortingOrder);
+    board.tapMarkerShown = false;
+    Step();
+    EXPECT_FALSE(view->tapMarker()->activeSelf());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "level/LevelData.h"
+#include "match3/GameLogicState.h"
+#include "match3/ProcessTool.h"
 
 namespace board_test {
 
@@ -35,6 +37,16 @@ inline void ColumnsDown(fh::BoardData& d) {
         for (int r = d.height - 1; r >= 0; --r) p.v.push_back({c, r});
         d.pathList.push_back(p);
     }
+}
+
+// Makes the piece code a target of the level with `left` still to collect (13 target slots).
+inline void Target(fh::GameLogicState& logic, int code, int left) {
+    const int slot = fh::ProcessTool::TargetSlot(code);
+    logic.levelData.targetList.resize(13, 0);
+    logic.levelData.targetListByCollect.resize(13, 0);
+    logic.levelData.targetList[static_cast<std::size_t>(slot)] = left == 0 ? 1 : left;
+    logic.levelData.targetListByCollect[static_cast<std::size_t>(slot)] = left;
+    logic.tarIDArray = fh::ProcessTool::TargetIds(logic.levelData.targetList);
 }
 
 }  // namespace board_test

@@ -3,6 +3,7 @@
 
 #include <any>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "level/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
+#include "match3/LogicMessages.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ protected:
 
     // Builds `b` from `d` with a container of its own at the origin.
     void Build(Board& b, const BoardData& d) {
-        b.probabilityList = {1, 1, 1, 1, 1};
+        b.Logic().probabilityList = {1, 1, 1, 1, 1};
         b.RemoveMatchCheck = nullptr;
         ASSERT_TRUE(b.Create(d));
         b.AreaPosDic = AreaMoveTool::InitAreaPos(b);
@@ -196,13 +198,14 @@ TEST_F(AreaMoveTest, ByInitPlacesTheContainerWithoutSweepOrMessages) {
 TEST_F(AreaMoveTest, AnAreaChangeWithoutAnimationIsDoneOnReturn) {
     GameLogic& logic = Logic();
     Board b;
+    b.SetLogic(&logic);
     Build(b, TwoAreas());
     b.canCheckAreaChange = true;
     std::vector<std::pair<int, int>> tested;
     AreaMoveTool::RemoveMatch() = [&](Board&, fh::Element& e) {
         EXPECT_TRUE(logic.isAreaMoving);  // still running while it sweeps
-        tested.push_back({e.row, e.col});
-        return e.row == 8 && e.col == 8 ? ElementType::HorizontalBomb : ElementType::None;
+        tested.push_back({e.row(), e.col()});
+        return e.row() == 8 && e.col() == 8 ? ElementType::HorizontalBomb : ElementType::None;
     };
     // One blocked and one empty cell of the new window are skipped.
     b.GetCell(6, 3)->isBlocked = true;
@@ -228,11 +231,12 @@ TEST_F(AreaMoveTest, TheAnimatedChangeWaitsASecondMovesForOneAndThenLetsThePlaye
     fh::AudioManager& audio = Audio();
     ASSERT_NE(audio.Sound("board_moving"), nullptr);
     Board b;
+    b.SetLogic(&logic);
     Build(b, TwoAreas());
     AreaMoveTool::SetAnchorPointByInit(b, 1, false);
     int sweeps = 0;
     AreaMoveTool::RemoveMatch() = [&](Board&, fh::Element& e) {
-        sweeps += e.row == 5 && e.col == 0;
+        sweeps += e.row() == 5 && e.col() == 0;
         return ElementType::None;
     };
 
@@ -262,6 +266,7 @@ TEST_F(AreaMoveTest, TheAnimatedChangeWaitsASecondMovesForOneAndThenLetsThePlaye
 TEST_F(AreaMoveTest, TheAnimatedChangePausesWithTheLevel) {
     GameLogic& logic = Logic();
     Board b;
+    b.SetLogic(&logic);
     Build(b, TwoAreas());
     AreaMoveTool::SetAnchorPoint(b, 1, true);
     Step(Frames(1.5));
@@ -284,6 +289,7 @@ TEST_F(AreaMoveTest, TheAnimatedChangePausesWithTheLevel) {
 TEST_F(AreaMoveTest, AnUnknownAreaStillGivesThePlayerControlBack) {
     GameLogic& logic = Logic();
     Board b;
+    b.SetLogic(&logic);
     Build(b, TwoAreas());
     AreaMoveTool::SetAnchorPoint(b, 5, true);
     EXPECT_EQ(b.levelRowStart, 5);  // the window of area 0, from the build
@@ -332,6 +338,38 @@ TEST_F(AreaMoveTest, TheLevelSlidesTwelveBoardUnitsPerBoardIndex) {
     EXPECT_EQ(arrived, 1);
 
     logic.MoveMap(3);  // no such board
+    EXPECT_EQ(logic.currMap, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AreaMoveTest, TheLevelTakesAreaAndBoardChangesFromTheBus) {
+    GameLogic& logic = Logic();
+    Board& b = *logic.currentBoard;
+    b.AreaPosDic[1] = {0, 0};
+    b.data.areaList.push_back(b.data.areaList.front());  // a second area the same as the first
+    canPlaySent.clear();
+    fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveArea, fh::MoveAreaInfo(&b, 0, 1));
+    EXPECT_EQ(b.currArea, 1);
+    EXPECT_TRUE(b.canCheckAreaChange);
+    EXPECT_TRUE(logic.isAreaMoving);
+    ASSERT_FALSE(canPlaySent.empty());
+    EXPECT_FALSE(canPlaySent.front());
+    Step(Frames(2.2));
+    EXPECT_FALSE(logic.isAreaMoving);
+    EXPECT_FALSE(b.canCheckAreaChange);
+    EXPECT_TRUE(canPlaySent.back());
+
+    // A board change names the board by its index; the shared form is taken as well.
+    logic.boardArray.push_back(std::make_unique<Board>());
+    fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveMap,
+                                                  std::make_shared<fh::MoveAreaInfo>(&b, 1));
+    EXPECT_EQ(logic.currMap, 1);
+    EXPECT_EQ(logic.currentBoard, logic.boardArray[1].get());
+    // A request without its record is logged and changes nothing.
+    fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveMap, 3);
     EXPECT_EQ(logic.currMap, 1);
 }
 

@@ -28,7 +28,7 @@ using fh::ElementType;
 class BoardTest : public EngineTest {
 protected:
     bool Build(Board& b, const BoardData& d, std::vector<int> weights = {1, 1, 1, 1, 1}) {
-        b.probabilityList = std::move(weights);
+        b.Logic().probabilityList = std::move(weights);
         return b.Create(d);
     }
 };
@@ -44,7 +44,7 @@ std::vector<EffectType> TilesAt(const Board& b, int row, int col) {
 bool RowOfThree(Board& b, fh::Element& piece) {
     int run = 1;
     for (int dc : {-1, 1})
-        for (int c = piece.col + dc; b.GetCell(piece.row, c) && b.GetCell(piece.row, c)->GetColor() == piece.color; c += dc) ++run;
+        for (int c = piece.col() + dc; b.GetCell(piece.row(), c) && b.GetCell(piece.row(), c)->GetColor() == piece.color; c += dc) ++run;
     return run >= 3;
 }
 
@@ -229,7 +229,7 @@ TEST_F(BoardTest, MapCodesFillTheLayers) {
     EXPECT_EQ(port->topElement, nullptr);
     ASSERT_EQ(b.portMarkers.size(), 1u);
     EXPECT_EQ(b.portMarkers[0]->type(), ElementType::Row);
-    EXPECT_EQ(b.totalNumBeGrass, 3 - 1);  // three cells of code 0 or more, one already grass
+    EXPECT_EQ(b.Logic().totalNumBeGrass, 3 - 1);  // three cells of code 0 or more, one already grass
 }
 
 TEST_F(BoardTest, EmptyUnblockedCellsAskForTheirRefill) {
@@ -260,7 +260,7 @@ TEST_F(BoardTest, SpawnerMarkersShowTheKindAlongTheFlow) {
 TEST_F(BoardTest, JewelExitsOnlyWhenJewelsAreATarget) {
     for (bool jewelTarget : {false, true}) {
         Board b;
-        b.ElementInTargetState = [&](int code) { return jewelTarget && code == 22; };
+        if (jewelTarget) board_test::Target(b.Logic(), 22, 1);
         BoardData d = Record(2, 2, std::vector<int>(4, 1));
         ColumnsDown(d);
         ASSERT_TRUE(Build(b, d));

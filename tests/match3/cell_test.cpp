@@ -8,6 +8,7 @@
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"
+#include "BoardBuilders.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ struct LoneCell {
     std::vector<std::unique_ptr<Element>> owned;
 
     Element* Make(int code, ElementLayerType layer) {
-        owned.push_back(std::make_unique<Element>(&board, code, 1, 1, layer));
+        auto e = std::make_unique<Element>(&board, 1, 1);
+        e->color = code;
+        e->setType(static_cast<fh::ElementType>(code));
+        e->layer = layer;
+        owned.push_back(std::move(e));
         return owned.back().get();
     }
     Element* Middle(int code) {
@@ -177,12 +182,11 @@ TEST(CellTest, CalWeightAddsTheBeeTargetBonuses) {
          }, false, 150},
         {"open target", [](LoneCell& c, Cell&) {
              c.Middle(3);
-             c.board.ElementInTargetState = [](int code) { return code == 3; };
+             board_test::Target(c.board.Logic(), 3, 4);
          }, false, 151},
         {"finished target", [](LoneCell& c, Cell&) {
              c.Middle(3);
-             c.board.ElementInTargetState = [](int code) { return code == 3; };
-             c.board.isCollectFinish = [](int) { return true; };
+             board_test::Target(c.board.Logic(), 3, 0);
          }, false, 1},
         {"code without weight", [](LoneCell& c, Cell&) { c.Middle(81); }, false, -1},
     };

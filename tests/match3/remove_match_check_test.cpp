@@ -49,7 +49,7 @@ protected:
     // Builds the picture as drawn: the ready-match test is off so the fixture keeps its colours.
     Board& Build(const std::vector<std::string>& art) {
         board_.RemoveMatchCheck = nullptr;
-        board_.probabilityList = {1, 1, 1, 1, 1, 1, 1};
+        board_.Logic().probabilityList = {1, 1, 1, 1, 1, 1, 1};
         const int w = static_cast<int>(art.front().size());
         const int h = static_cast<int>(art.size());
         EXPECT_TRUE(board_.Create(board_test::Record(w, h, MapOf(art))));
@@ -62,7 +62,7 @@ protected:
     }
     static std::vector<RowCol> Places(const std::vector<Element*>& list) {
         std::vector<RowCol> out;
-        for (const Element* e : list) out.push_back({e->row, e->col});
+        for (const Element* e : list) out.push_back({e->row(), e->col()});
         return out;
     }
     static std::set<RowCol> PlaceSet(const std::vector<Element*>& list) {
@@ -183,11 +183,10 @@ TEST_F(RemoveMatchCheckTest, TheWindowKeepsToTheCurrentAreaUnlessAllAreaIsAsked)
 
 TEST_F(RemoveMatchCheckTest, WeightSumsTheTakenPiecesWithTheTargetBonus) {
     Build({"1112"});
-    board_.WeightDic = {{1, 1}, {2, 1}};
-    board_.ElementInTargetState = [](int code) { return code == 1; };
-    board_.isCollectFinish = [](int) { return false; };
+    board_.Logic().WeightDic = {{1, 1}, {2, 1}};
+    board_test::Target(board_.Logic(), 1, 5);
     EXPECT_EQ(RemoveMatchTool::RemoveMatchCheck(board_, At(0, 0), true).totalWeight, 3 * 151);
-    board_.isCollectFinish = [](int) { return true; };
+    board_test::Target(board_.Logic(), 1, 0);
     EXPECT_EQ(RemoveMatchTool::RemoveMatchCheck(board_, At(0, 0), true).totalWeight, 3);
     EXPECT_EQ(RemoveMatchTool::RemoveMatchCheck(board_, At(0, 3), true).totalWeight, 0);
 }
@@ -197,7 +196,7 @@ TEST_F(RemoveMatchCheckTest, ARecordKeepsEachPieceOnceInFirstOrder) {
     Element* a = &At(0, 0);
     Element* b = &At(0, 1);
     Element* c = &At(0, 2);
-    board_.WeightDic = {{1, 1}, {2, 2}, {3, 4}};
+    board_.Logic().WeightDic = {{1, 1}, {2, 2}, {3, 4}};
     const RemoveCheckInfo info(ElementType::AreaBomb, {b, a, b, c, a}, &board_, a);
     EXPECT_EQ(info.list, (std::vector<Element*>{b, a, c}));
     EXPECT_EQ(info.totalWeight, 7);
@@ -208,7 +207,7 @@ TEST_F(RemoveMatchCheckTest, ARecordKeepsEachPieceOnceInFirstOrder) {
 
 TEST_F(RemoveMatchCheckTest, ABoardOfOneColourIsRecolouredUntilNothingMatches) {
     Board b;  // the board's own ready-match test
-    b.probabilityList = {1, 1, 1, 1, 1};
+    b.Logic().probabilityList = {1, 1, 1, 1, 1};
     ASSERT_TRUE(b.Create(board_test::Record(6, 6, std::vector<int>(36, 5))));
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 6; ++c)

@@ -1,0 +1,80 @@
+#pragma once
+// What the match-3 rules read and write of the level controller. The level scene's controller is
+// one of these; a board built without a controller keeps its own, so the rules can run alone.
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "level/LevelData.h"
+#include "match3/ElementType.h"
+
+namespace fh {
+
+class GameLogicState {
+public:
+    GameLogicState() = default;
+    GameLogicState(const GameLogicState&) = delete;
+    GameLogicState& operator=(const GameLogicState&) = delete;
+    virtual ~GameLogicState() = default;
+
+    LevelData levelData;
+    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
+    // 0, then the target slots whose level-file count is not 0, ascending; position k is the k-th icon.
+    std::vector<int> tarIDArray{0};
+    std::map<int, int> WeightDic;  // piece code -> hint weight, the level's copy of the tuning table
+
+    bool isFinish = false;     // the goal is met
+    bool isFinishing = false;  // the win settlement runs
+    bool canDropJewel = true;  // spawners of kind 1 may make a jewel
+    bool BombToGold = false;
+    int BeeLevel = 1;
+    int RemoveNum = 0;
+    int matchNum = 0;
+    ElementType removeTrue = ElementType::None;
+    int totalNumBeGrass = 0;
+    int currentWhiteCloudNum = 0;
+    int currentBlackCloudNum = 0;
+    bool isDestroyWhiteCloud = false;
+    bool isDestroyBlackCloud = false;
+    bool isUserCanPlay = false;
+    bool isAreaMoving = false;
+    bool isTiping = false;
+    bool isMoveCountReduce = false;
+
+    // Idle timers, seconds; every write of a board's moving count sets them to 0.
+    float currentCD = 0, currentTipWaitCD = 0, currentClickCD = 0, currentCheckDieCD = 0, StepFinish = 0;
+
+    std::array<int, 4> target{};
+    int stepCount = 0;
+    std::array<int, 12> boosterUsageData{};
+
+    // Every special goes off by itself while this is on (the end-of-level bonus).
+    bool BombAutoBomb() const { return bombAutoBomb_; }
+    void setBombAutoBomb(bool on) { bombAutoBomb_ = on; }
+
+    // Moves used; the controller shows what is left and may end the level.
+    int TotleMoveCount() const { return totleMoveCount_; }
+    void setTotleMoveCount(int used) {
+        totleMoveCount_ = used;
+        OnMoveCountChanged();
+    }
+
+    // A board's moving count was written with `stored`.
+    void MovingCountWritten(int stored) {
+        currentCD = currentTipWaitCD = currentClickCD = currentCheckDieCD = StepFinish = 0;
+        if (stored <= 0) isTiping = false;
+    }
+
+    // The level interface refreshes its target counters (true when every target reads 0 or less).
+    std::function<bool()> UpdateTargetNum;
+
+protected:
+    virtual void OnMoveCountChanged() {}
+
+private:
+    bool bombAutoBomb_ = false;
+    int totleMoveCount_ = 0;
+};
+
+}  // namespace fh
