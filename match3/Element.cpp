@@ -14,6 +14,7 @@
 #include "level/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
+#include "match3/DropAndMoveTool.h"
 #include "match3/GetHaveElementAndCellTool.h"
 #include "match3/LogicMessages.h"
 #include "match3/MapCode.h"
@@ -213,7 +214,7 @@ void Element::CreateBomb(ElementType special, bool /*grassFlag*/, bool /*isUpdat
     KillTweens();
     Render(RenderMessageType::ChangeSprite, render::ChangeSprite{this, ToInt(special)});
     img.sortingOrder = ToInt(ElementLayerType::middleLayer);
-    if (dropCheck && board && DropAndMoveTool::CheckDrop)
+    if (dropCheck && board)
         if (Cell* at = cell()) DropAndMoveTool::CheckDrop(*board, *at);
 }
 

@@ -5,6 +5,8 @@
 #include "core/config/PlayGameData.h"
 #include "host/engine.h"
 #include "match3/Board.h"
+#include "match3/Cell.h"
+#include "match3/Element.h"
 #include "match3/GameLogicState.h"
 
 namespace fh {
@@ -73,5 +75,83 @@ int ProcessTool::GetCoinNumByBombType(int code) {
 host::Vec3 ProcessTool::GetPosition(const Board& board, int row, int col) {
     return {board.CellX(col), board.CellY(row), 0.0f};
 }
+
+host::Vec3 ProcessTool::GetPositionByDirection(const Board& board, int row, int col, Direction d) {
+    switch (d) {
+        case Direction::Left: return GetPosition(board, row, col + 1);
+        case Direction::Right: return GetPosition(board, row, col - 1);
+        case Direction::Up: return GetPosition(board, row - 1, col);
+        case Direction::Down: return GetPosition(board, row + 1, col);
+        default: return {};
+    }
+}
+
+ProcessTool::Rules& ProcessTool::rules() {
+    static Rules r;
+    return r;
+}
+
+namespace {
+
+void Record(const char* name, int row, int col) {
+    if (ProcessTool::recordCalls) ProcessTool::calls.push_back(std::string(name) + " " + std::to_string(row) + "," + std::to_string(col));
+}
+void Record(const char* name, const Element* e) { Record(name, e ? e->row() : -1, e ? e->col() : -1); }
+void Record(const char* name, const Cell* c) { Record(name, c ? c->row : -1, c ? c->col : -1); }
+
+}  // namespace
+
+#define FH_PIECE_RULE(Name)                                     \
+    void ProcessTool::Name(Board& board, Element* piece) {      \
+        Record(#Name, piece);                                   \
+        if (rules().Name) rules().Name(board, piece);           \
+    }
+#define FH_CELL_RULE(Name)                                      \
+    void ProcessTool::Name(Board& board, Cell* cell) {          \
+        Record(#Name, cell);                                    \
+        if (rules().Name) rules().Name(board, cell);            \
+    }
+FH_PIECE_RULE(ProcessBramble)
+FH_PIECE_RULE(ProcessHoney)
+FH_PIECE_RULE(ProcessIce)
+FH_PIECE_RULE(ProcessBox)
+FH_PIECE_RULE(ProcessButton)
+FH_PIECE_RULE(ProcessTreasure)
+FH_PIECE_RULE(ProcessNullTreasure)
+FH_PIECE_RULE(ProcessWhiteCloud)
+FH_PIECE_RULE(ProcessBlackCloud)
+FH_PIECE_RULE(ProcessShell)
+FH_CELL_RULE(ProcessGrass)
+FH_CELL_RULE(ProcessJewel)
+FH_CELL_RULE(ProcessCat)
+FH_CELL_RULE(ProcessFish)
+#undef FH_PIECE_RULE
+#undef FH_CELL_RULE
+
+void ProcessTool::ProcessRound(Board& board, Cell* cell, const std::shared_ptr<BombInfo>& bombInfo) {
+    Record("ProcessRound", cell);
+    if (rules().ProcessRound) rules().ProcessRound(board, cell, bombInfo);
+}
+
+void ProcessTool::UpdateTargetState(Board& board, int code, int layer, Element* piece) {
+    Record("UpdateTargetState", piece);
+    if (rules().UpdateTargetState) rules().UpdateTargetState(board, code, layer, piece);
+}
+
+void ProcessTool::UpdateSkillPower(Board& board, int code, Cell* cell) {
+    Record("UpdateSkillPower", cell);
+    if (rules().UpdateSkillPower) rules().UpdateSkillPower(board, code, cell);
+}
+
+bool ProcessTool::isFinishCheck(Board& board, bool flag) {
+    return rules().isFinishCheck ? rules().isFinishCheck(board, flag) : false;
+}
+
+void ProcessTool::Statements(Board& board, int slot) {
+    Record("Statements", slot, 0);
+    if (rules().Statements) rules().Statements(board, slot);
+}
+
+bool ProcessTool::targetIsZero(Board& board) { return rules().targetIsZero ? rules().targetIsZero(board) : false; }
 
 }  // namespace fh

@@ -1,17 +1,23 @@
 #pragma once
 // The rules' shared helpers: the one random source of the board, the shuffle every rule uses, and
 // the map from piece codes to the level's target slots.
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/math.h"
 #include "host/rng.h"
+#include "match3/Direction.h"
 
 namespace fh {
 
 class Board;
 class Cell;
+class Element;
 class GameLogicState;
+struct BombInfo;
 
 class ProcessTool {
 public:
@@ -49,6 +55,53 @@ public:
 
     // Local position of a cell's centre in its board's container.
     static host::Vec3 GetPosition(const Board& board, int row, int col);
+    // The position of the neighbour a piece moving towards `d` comes from ((0, 0, 0) for other values).
+    static host::Vec3 GetPositionByDirection(const Board& board, int row, int col, Direction d);
+
+    // ---- Entry points of the obstacle, target and skill rules, which install themselves in `rules`.
+    // Every call is also written to `calls` ("ProcessIce 2,3"), which tests read; `recordCalls` turns
+    // that off for long runs.
+    struct Rules {
+        std::function<void(Board&, Element* top)> ProcessBramble, ProcessHoney;
+        std::function<void(Board&, Element* bottom)> ProcessIce;
+        std::function<void(Board&, Cell*)> ProcessGrass, ProcessJewel, ProcessCat, ProcessFish;
+        std::function<void(Board&, Element* middle)> ProcessBox, ProcessButton, ProcessTreasure, ProcessNullTreasure,
+            ProcessWhiteCloud, ProcessBlackCloud, ProcessShell;
+        std::function<void(Board&, Cell*, const std::shared_ptr<BombInfo>&)> ProcessRound;
+        std::function<void(Board&, int code, int layer, Element*)> UpdateTargetState;
+        std::function<void(Board&, int code, Cell*)> UpdateSkillPower;
+        std::function<bool(Board&, bool)> isFinishCheck;
+        std::function<void(Board&, int slot)> Statements;
+        std::function<bool(Board&)> targetIsZero;
+    };
+    static Rules& rules();
+    static inline std::vector<std::string> calls;
+    static inline bool recordCalls = true;
+
+    static void ProcessBramble(Board& board, Element* top);
+    static void ProcessHoney(Board& board, Element* top);
+    static void ProcessIce(Board& board, Element* bottom);
+    static void ProcessGrass(Board& board, Cell* cell);
+    static void ProcessJewel(Board& board, Cell* cell);
+    static void ProcessCat(Board& board, Cell* cell);
+    static void ProcessFish(Board& board, Cell* cell);
+    static void ProcessBox(Board& board, Element* middle);
+    static void ProcessButton(Board& board, Element* middle);
+    static void ProcessTreasure(Board& board, Element* middle);
+    static void ProcessNullTreasure(Board& board, Element* middle);
+    static void ProcessWhiteCloud(Board& board, Element* middle);
+    static void ProcessBlackCloud(Board& board, Element* middle);
+    static void ProcessShell(Board& board, Element* middle);
+    static void ProcessRound(Board& board, Cell* cell, const std::shared_ptr<BombInfo>& bombInfo);
+    // Counts a collected piece for its target slot and flies it to its counter.
+    static void UpdateTargetState(Board& board, int code, int layer, Element* piece);
+    static void UpdateSkillPower(Board& board, int code, Cell* cell);
+    // Every target collected (false until the target rules are installed).
+    static bool isFinishCheck(Board& board, bool flag);
+    // A collected piece arrived at its counter.
+    static void Statements(Board& board, int slot);
+    // The current area's goals are met (false until the target rules are installed).
+    static bool targetIsZero(Board& board);
 };
 
 }  // namespace fh

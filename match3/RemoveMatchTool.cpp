@@ -135,4 +135,8 @@ bool RemoveMatchTool::HasMatch(Board& board, Element& piece) {
     return RemoveMatchCheck(board, piece, true).type != ElementType::None;
 }
 
+// Placeholders until the match lands.
+ElementType RemoveMatchTool::RemoveMatch(Board& board, Element& piece, bool) { return Match(board, piece, false); }
+ElementType RemoveMatchTool::Match(Board&, Element&, bool) { return ElementType::None; }
+
 }  // namespace fh

@@ -14,6 +14,11 @@ class RemoveMatchTool final {
 public:
     RemoveMatchTool() = delete;
 
+    // The match at `piece`: marks and queues what it removes and answers the special class it makes
+    // (None when nothing happens now, Jewel for a collected jewel). RemoveMatch forwards to Match.
+    static ElementType RemoveMatch(Board& board, Element& piece, bool fakeMove);
+    static ElementType Match(Board& board, Element& piece, bool fakeMove);
+
     // Classifies what a match at `piece` would make and take. isAllArea widens the window from the
     // current area to the whole grid.
     static RemoveCheckInfo RemoveMatchCheck(Board& board, Element& piece, bool isAllArea);

@@ -98,6 +98,21 @@ void UpdateManager::logicMessageUpdate() {
     currentlogicMessageList.clear();
 }
 
+host::Until UpdateManager::WaitLevelTime(float seconds) {
+    auto done = std::make_shared<bool>(false);
+    auto counter = std::make_shared<float>(0.0f);
+    // Compared before it is advanced: the wait takes at least one frame more than asked.
+    AddUpdateToManager(MakeAction([done, counter, seconds](float dt) {
+        if (*counter > seconds) {
+            *done = true;
+            return true;
+        }
+        *counter += dt;
+        return false;
+    }));
+    return host::Until{[done] { return *done; }};
+}
+
 template <class List>
 static void Prune(List& list) {
     for (std::size_t i = list.size(); i-- > 0;) {

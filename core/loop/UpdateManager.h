@@ -7,10 +7,14 @@
 
 #include "core/loop/IUpdate.h"
 #include "core/scene/SceneSingleton.h"
+#include "host/routine.h"
 #include "host/tween.h"
 #include "match3/LogicMessageEvent.h"
 
 namespace fh {
+
+struct RemoveElementListMessage;
+struct RemoveElementListToBombMessage;
 
 class UpdateManager final : public SceneSingleton<UpdateManager> {
 public:
@@ -42,6 +46,14 @@ public:
 
     // The logic step: pending messages into the working list, executed in order.
     void logicMessageUpdate();
+    // A wait of `seconds` of level time for the engine's routines: a job of the level list counts
+    // it, so it stops while the level is paused, and it lasts at least one frame more.
+    host::Until WaitLevelTime(float seconds);
+
+    // The removal routines the logic step starts, each with its own copy of the message.
+    host::Routine DealElment(RemoveElementListMessage m);
+    host::Routine DealElmentToCreateBomb(RemoveElementListToBombMessage m);
+
     // Executes one logic message; the match-3 engine installs it.
     using LogicExecutor = std::function<void(const LogicMessageEvent&)>;
     static LogicExecutor& Executor();

@@ -42,7 +42,6 @@ protected:
         fh::DealElementTool::RemoveArea = nullptr;
         fh::DealElementTool::RemoveColor = nullptr;
         fh::DealElementTool::FlyRemoveOneTarger = nullptr;
-        fh::DropAndMoveTool::CheckDrop = nullptr;
         CoreTest::TearDown();
     }
     // A w x h board of the given map (no ready match is looked for).
@@ -493,16 +492,13 @@ TEST_F(ElementTest, DuringTheBonusASpecialGoesOffBySelfShortlyAfterItIsMade) {
     EXPECT_FALSE(At(0, 1).exploded);
 }
 
-TEST_F(ElementTest, ARuleMadeSpecialHasNoColourAndMayFall) {
+TEST_F(ElementTest, ARuleMadeSpecialHasNoColour) {
     Make(2, 1, {1, 2});
-    int drops = 0;
-    fh::DropAndMoveTool::CheckDrop = [&](Board&, Cell& c) { drops += c.col == 1; };
     At(0, 1).CreateBomb(ElementType::ColorBomb, false, false, true, false);
     Step(1);
     EXPECT_EQ(At(0, 1).color, -1);
     EXPECT_EQ(At(0, 1).typeCode(), 14);
     EXPECT_EQ(At(0, 1).img.sprite, 14);
-    EXPECT_EQ(drops, 1);
 }
 
 TEST_F(ElementTest, WeightsCarryTheTargetBonusWhileTheTargetIsOpen) {
