@@ -426,7 +426,8 @@ void BoardView::SyncAttachments(PieceView& v, const Element& piece) {
 }
 
 void BoardView::Sync() {
-    if (!board_) return;
+    // The board may go before its view (the level controller ends first); the view then stands still.
+    if (!board_ || boardAlive_.expired()) return;
     ++frame_;
     std::size_t live = 0;
     for (const auto& owned : board_->pieces()) {
@@ -463,6 +464,7 @@ void BoardView::Sync() {
 void BoardView::Build(const Board& board) {
     for (const auto& child : object().children()) host::Engine::Get().Destroy(*child);
     board_ = &board;
+    boardAlive_ = board.aliveToken();
     views_.clear();
     pieces_.clear();
     cells_.clear();

@@ -114,6 +114,7 @@ private:
     const PieceView* ViewOf(const Element* piece) const;
 
     const Board* board_ = nullptr;
+    std::weak_ptr<host::AliveToken> boardAlive_;
     std::unordered_map<std::uint64_t, PieceView> views_;
     std::uint32_t frame_ = 0;  // the stamp of the current Sync
     std::vector<host::Object*> pieces_;

@@ -11,11 +11,15 @@
 #include "host/components.h"
 #include "host/draw_list.h"
 #include "host/engine.h"
+#include "host/ui_input.h"
+#include "core/loop/UpdateManager.h"
+#include <cmath>
 #include "host/templates.h"
 #include "level/BoardView.h"
 #include "level/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
+#include "match3/GetHaveElementAndCellTool.h"
 #include "match3/LogicMessages.h"
 #include "match3/ProcessTool.h"
 #include "match3/RemoveMatchTool.h"
@@ -35,6 +39,10 @@ void GameLogic::OnWake() {
                                MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
     bus.RegisterMessageHandler(MessageDispatcherType::MoveMap,
                                MessageHandler(*this, "MoveMap", [this](std::uint32_t id, const std::any& a) { MoveMapRequest(id, a); }));
+    bus.RegisterMessageHandler(MessageDispatcherType::PlayerCanPlay,
+                               MessageHandler(*this, "PlayerCanPlay", [this](std::uint32_t id, const std::any& a) {
+                                   EnableOrDeEnablePlayerControll(id, a);
+                               }));
 }
 
 void GameLogic::OnStart() { StartLevel(); }
@@ -43,7 +51,10 @@ void GameLogic::OnDestroy() {
     MessageDispatcher& bus = MessageDispatcher::Instance();
     bus.UnRegisterMessageHandler(MessageDispatcherType::MoveArea, MessageHandler(this, "MoveArea", nullptr));
     bus.UnRegisterMessageHandler(MessageDispatcherType::MoveMap, MessageHandler(this, "MoveMap", nullptr));
+    bus.UnRegisterMessageHandler(MessageDispatcherType::PlayerCanPlay, MessageHandler(this, "PlayerCanPlay", nullptr));
     SceneSingleton::OnDestroy();
+    // The level's jobs, routines and queued messages refer to its boards: they end with them.
+    if (UpdateManager* loop = UpdateManager::Instance()) loop->EndLevel();
     boardViews.clear();
     currentBoard = nullptr;
     boardArray.clear();
@@ -118,6 +129,144 @@ void GameLogic::MoveMap(int map, std::function<void()> arrived) {
     AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(arrived));
 }
 
+void GameLogic::OnFrame() {
+    UpdateManager* loop = UpdateManager::Instance();
+    if (!levelLoaded || !currentBoard || (loop && (loop->isPause || !loop->isCanUpdateInGameScene()))) return;
+    const float dt = host::Engine::Get().clock().deltaTime;
+    StepEndUpdate(dt);
+    TapUpdate(dt);
+}
+
+void GameLogic::EnableOrDeEnablePlayerControll(std::uint32_t, const std::any& arg) {
+    const bool* v = std::any_cast<bool>(&arg);
+    if (!v) return;
+    if (*v && (isFinish || TotleMoveCount() >= levelData.move)) return;
+    isUserCanPlay = *v;
+    isTipEnable = *v;
+}
+
+void GameLogic::TapUpdate(float dt) {
+    currentClickCD += dt;
+    Board& board = *currentBoard;
+    const host::InputState& in = host::Engine::Get().input();
+    const host::Camera* cam = host::Camera::Main();
+    if (!cam) return;
+    const host::Vec3 world = cam->CanvasToWorld(in.pointer.position);
+
+    // A held drag hands over to the piece once the pointer leaves its square.
+    if (in.pointer.down && !in.pointer.wentDown) {
+        if (Element* drag = board.currentDragElem; drag && drag->dragged && board.Owns(drag)) {
+            const host::Vec3 local = board.ToLocal(world);
+            const float half = Board::CellSize * 0.5f;
+            if (std::fabs(local.x - drag->localPosition.x) > half || std::fabs(local.y - drag->localPosition.y) > half) {
+                board.currentDragElem = nullptr;
+                drag->OnPointerExit(world);
+            }
+        }
+    }
+
+    const bool tap = in.pointer.wentDown && currentClickCD > pressClickCD && board.movingCount() == 0 && !host::PressBeganOverUi();
+    if (!tap) {
+        if (in.pointer.wentUp && board.currentDragElem) {
+            board.currentDragElem->dragged = false;
+            board.currentDragElem = nullptr;
+        }
+        return;
+    }
+    currentClickCD = 0;
+    Element* piece = board.PieceAtWorld(world);
+    if (!piece || !isUserCanPlay || !AreaMoveTool::InWindow(board, piece->row(), piece->col())) return;
+    Cell* cell = piece->cell();
+    const int t = piece->typeCode();
+    const bool selectable = piece->IsBomb() || piece->IsStandard() || piece->IsJewel() || piece->IsShell() || piece->IsTreasure();
+    if (!cell || cell->Blocked() || !selectable || piece->moving()) return;
+    (void)t;
+    Element* selected = board.currentTouchElem;
+    if (isCanDoubleActiveBomb && dropType() != DropType::Glove && piece == selected) {
+        board.currentTouchElem = nullptr;
+        piece->ProcessDoubleClick();
+        return;
+    }
+    if (!selected || !board.Owns(selected) || !GetHaveElementAndCellTool::ElementsIsNeighbor(*selected, *piece)) {
+        board.currentTouchElem = piece;
+        board.currentDragElem = piece;
+        piece->dragged = true;
+        piece->dragStartPos = world;
+        board.tapMarkerPosition = ProcessTool::GetPosition(board, piece->row(), piece->col());
+        board.tapMarkerShown = true;
+        if (co.Valid()) StopRoutine(co);
+        Board* b = &board;
+        if (UpdateManager* loop = UpdateManager::Instance())
+            loop->AddUpdateToManager(MakeAction([this, b](float) {
+                co = StartRoutine(CancelCurrentTouchElem(b));
+                return true;
+            }));
+        return;
+    }
+    if (selected->moving() || piece->moving()) return;
+    board.tapMarkerShown = false;
+    if (UpdateManager* loop = UpdateManager::Instance())
+        loop->AddMessageToLogicUpdate({LogicMessageType::SwitchElement,
+                                       SwitchMessage(&board, selected, piece, true,
+                                                     GetHaveElementAndCellTool::GetDirToElements(*selected, *piece))});
+    board.currentTouchElem = nullptr;
+}
+
+host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {
+    if (UpdateManager* loop = UpdateManager::Instance()) co_await loop->WaitLevelTime(2.0f);
+    if (board) {
+        board->currentTouchElem = nullptr;
+        board->tapMarkerShown = false;
+    }
+    co_return;
+}
+
+void GameLogic::StepEndUpdate(float dt) {
+    StepFinish += dt;
+    if (StepFinish <= StillTime || StepFinish >= 30000.0f || currentBoard->movingCount() >= 1) return;
+    StepFinish = 300000000.0f;  // off until something moves again
+    PlayerControlFinish(*currentBoard);
+}
+
+void GameLogic::PlayerControlFinish(Board& board) {
+    if (isFinish && !isFinishStep) return;
+    canDropJewel = true;
+    isFinishStep = false;
+    isMoveCountReduce = false;
+    RemoveNum = 0;
+    matchNum = 0;
+    isDestroyWhiteCloud = isDestroyBlackCloud = isDestroyAnyThing = false;
+    Board* b = &board;
+    auto finish = [this, b] {
+        if (currMap < static_cast<int>(boardArray.size()) - 1 && ProcessTool::targetIsZero(*b)) {
+            MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveMap, MoveAreaInfo(b, MoveAreaInfo::NoArea, currMap + 1));
+            return;
+        }
+        if (b->currArea < static_cast<int>(b->data.areaList.size()) - 1 && !isAreaMoving && ProcessTool::targetIsZero(*b)) {
+            MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(b, b->currArea + 1));
+            return;
+        }
+        // A dead board is reshuffled before play goes on.
+        if (isDie(*b)) IsRefeshElementByInit(*b);
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
+    };
+    UpdateManager* loop = UpdateManager::Instance();
+    if (!loop) {
+        finish();
+        return;
+    }
+    // At least one frame later, as every level job.
+    auto counted = std::make_shared<float>(0.0f);
+    loop->AddUpdateToManager(MakeAction([counted, finish](float frame) {
+        if (*counted > 0.0f) {
+            finish();
+            return true;
+        }
+        *counted += frame;
+        return false;
+    }));
+}
+
 void GameLogic::MoveArea(std::uint32_t, const std::any& arg) {
     const MoveAreaInfo* info = std::any_cast<MoveAreaInfo>(&arg);
     if (!info)
@@ -163,24 +312,19 @@ bool GameLogic::isDie(Board& board) {
         pb->setRow(a.row);
         pb->setCol(a.col);
     };
+    // Rows upward, and in each row columns from the right.
     for (int row = board.levelRowStart; row <= board.levelRowEnd; ++row)
-        for (int col = board.levelColStart; col <= board.levelColEnd; ++col) {
+        for (int col = board.levelColEnd; col >= board.levelColStart; --col) {
             Cell* cell = board.GetCell(row, col);
-            if (!cell || cell->empty || cell->Blocked() || !cell->element()) continue;
-            Element* piece = cell->element();
-            if (piece->IsBomb() && (!bestBomb || piece->typeCode() > bestBomb->typeCode())) bestBomb = piece;
-            for (Direction d : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
-                const GridStep s = StepOf(d);
-                const int r = row + s.dRow, c = col + s.dCol;
-                if (r < board.levelRowStart || r > board.levelRowEnd || c < board.levelColStart || c > board.levelColEnd) continue;
-                Cell* other = board.GetCell(r, c);
-                if (!other || other->empty || !other->element() || !other->isTopElementClear()) continue;
-                const int code = other->element()->typeCode();
-                if (code < 1 || code > 14) continue;
-                Element* displaced = other->element();
+            if (!cell || !cell->element() || cell->element()->typeCode() <= 0 || cell->Blocked()) continue;
+            Element* scanned = cell->element();
+            if (scanned->IsBomb() && (!bestBomb || bestBomb->typeCode() < scanned->typeCode())) bestBomb = scanned;
+            for (Cell* other : GetHaveElementAndCellTool::GetCellAround4(board, row, col)) {
+                Element* partner = other->element();
+                if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
                 swapPieces(*cell, *other);
-                RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *piece, false);
-                info.otherList.push_back(displaced);
+                RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
+                info.otherList.push_back(scanned);
                 swapPieces(*cell, *other);
                 SetTipTarget(info);
             }

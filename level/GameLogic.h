@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/scene/SceneSingleton.h"
+#include "host/routine.h"
 #include "level/LevelData.h"
 #include "match3/ElementType.h"
 #include "match3/GameLogicState.h"
@@ -27,7 +28,28 @@ public:
 
     void OnWake() override;
     void OnStart() override;
+    void OnFrame() override;
     void OnDestroy() override;
+
+    // ---- Input. The gate: the bus message PlayerCanPlay opens or closes touch input on pieces.
+    void EnableOrDeEnablePlayerControll(std::uint32_t id, const std::any& canPlay);
+    // Taps select a piece, swap it with a tapped neighbour or set a selected special off; a drag of
+    // the selected piece is the piece's own. Runs every frame the level is not paused.
+    void TapUpdate(float dt);
+    // Drops the selection of `board` after 2 s of level time.
+    host::Routine CancelCurrentTouchElem(Board* board);
+    float pressClickCD = 0.1f;  // least time between two taps
+    bool isTipEnable = false;
+    bool isCanDoubleActiveBomb = true;
+    host::RoutineHandle co;
+
+    // ---- The step end: once the board has been still for StillTime, the step's bookkeeping runs
+    // and input opens again.
+    static constexpr float StillTime = 0.4f;
+    void StepEndUpdate(float dt);
+    void PlayerControlFinish(Board& board);
+    bool isFinishStep = false;
+    bool isDestroyAnyThing = false;
 
     // Boards sit this far apart along x, in the order of their records.
     static constexpr float BoardSpacing = 12.0f;

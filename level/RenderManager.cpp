@@ -14,8 +14,10 @@ namespace {
 // A piece may be destroyed between the frame its message was sent and the drain (or its board
 // may never have been kept). While a level controller runs, a piece that none of its boards keeps
 // is not touched.
-bool PieceStillThere(const Element* piece) {
-    if (!piece) return false;
+template <class Record>
+bool PieceStillThere(const Record& m) {
+    const Element* piece = m.renderer;
+    if (!piece || m.alive.expired()) return false;
     const GameLogic* logic = GameLogic::Instance();
     if (!logic) return true;
     for (const auto& b : logic->boardArray)
@@ -34,13 +36,13 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
         case RenderMessageType::ShowOrHideSprite: {
             const auto* m = e.As<render::ShowOrHideSprite>();
             if (!m) return false;
-            if (PieceStillThere(m->renderer)) m->renderer->img.enabled = m->flag;
+            if (PieceStillThere(*m)) m->renderer->img.enabled = m->flag;
             break;
         }
         case RenderMessageType::ChangeSprite: {
             const auto* m = e.As<render::ChangeSprite>();
             if (!m) return false;
-            if (PieceStillThere(m->renderer)) m->renderer->img.sprite = m->sprite;
+            if (PieceStillThere(*m)) m->renderer->img.sprite = m->sprite;
             break;
         }
         default:

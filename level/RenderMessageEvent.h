@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/math.h"
+#include "host/ref.h"
 #include "match3/ElementType.h"
 
 namespace host {
@@ -143,23 +144,26 @@ struct RemoveElement {
     Vec3 position;
 };
 struct MixElement {
-    host::Object* parent = nullptr;
+    Element* parent = nullptr;  // the piece the new special is made from
 };
 struct CloudCreate {
     Vec3 position;
     host::Object* parent = nullptr;
 };
+// The picture records also hold the piece's life token, so a piece gone before the drain is left alone.
 struct ShowOrHideSprite {
     bool flag = true;
     Element* renderer = nullptr;
+    std::weak_ptr<host::AliveToken> alive;
     ShowOrHideSprite() = default;
-    ShowOrHideSprite(Element* r, bool show) : flag(show), renderer(r) {}
+    ShowOrHideSprite(Element* r, bool show);
 };
 struct ChangeSprite {
     int sprite = 0;  // the piece code whose picture is shown
     Element* renderer = nullptr;
+    std::weak_ptr<host::AliveToken> alive;
     ChangeSprite() = default;
-    ChangeSprite(Element* r, int code) : sprite(code), renderer(r) {}
+    ChangeSprite(Element* r, int code);
 };
 struct GrassCreate {
     Vec3 position;

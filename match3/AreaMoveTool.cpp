@@ -10,6 +10,7 @@
 #include "core/loop/ExtendMethod.h"
 #include "level/GameLogic.h"
 #include "match3/Board.h"
+#include "match3/RemoveMatchTool.h"
 
 namespace fh {
 
@@ -27,7 +28,8 @@ const Area* AreaAt(const Board& board, int index) {
 }  // namespace
 
 AreaMoveTool::MatchTest& AreaMoveTool::RemoveMatch() {
-    static MatchTest test;
+    // The real match unless a test puts its own in.
+    static MatchTest test = [](Board& board, Element& piece) { return RemoveMatchTool::RemoveMatch(board, piece, false); };
     return test;
 }
 

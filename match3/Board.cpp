@@ -8,8 +8,10 @@
 #include "core/config/PlayGameData.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/loop/UpdateManager.h"
 #include "host/engine.h"
 #include "level/RenderManager.h"
+#include "match3/DropAndMoveTool.h"
 #include "match3/ElementGenerator.h"
 #include "match3/GetHaveElementAndCellTool.h"
 #include "match3/MapCode.h"
@@ -159,7 +161,24 @@ Cell* Board::GetCellInMaxMap(Direction d, int row, int col) const {
 int Board::RandomCreateElement() const { return GetHaveElementAndCellTool::RandomCreateElement(*this, nullptr); }
 
 void Board::RequestRefill(Cell& cell) {
-    if (onCellEmptied) onCellEmptied(cell);
+    if (onCellEmptied) {
+        onCellEmptied(cell);
+        return;
+    }
+    UpdateManager* um = UpdateManager::Instance();
+    if (!um) return;  // no frame loop, no refill
+    // The cell is looked up again when the wait is over: a rebuild or a reset replaces the cells.
+    const int row = cell.row, col = cell.col;
+    auto waited = std::make_shared<float>(0.0f);
+    um->AddUpdateToManager(MakeAction([this, alive = onCellEmptied.boardAlive(), row, col, waited](float dt) {
+        if (alive.expired()) return true;
+        if (*waited <= 0.02f) {
+            *waited += dt;
+            return false;
+        }
+        if (Cell* c = GetCell(row, col)) DropAndMoveTool::CheckUpDrop(*this, *c);
+        return true;
+    }));
 }
 
 void Board::setMovingCount(int value) {

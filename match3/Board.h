@@ -137,14 +137,40 @@ public:
     std::function<bool(Board&, Element&)> RemoveMatchCheck;
     // The dead-board test and reshuffle, run once per cell during the build.
     std::function<void(Board&)> IsRefeshElementByInit;
-    // The refill request of an emptied cell.
-    std::function<void(Cell&)> onCellEmptied;
+    // The refill request of an emptied cell. Unset, the cell waits a moment of level time and then
+    // asks for its next piece; a test may install its own answer instead of the wait.
+    class CellEmptiedHook {
+    public:
+        CellEmptiedHook() = default;
+        CellEmptiedHook(const CellEmptiedHook& other) : fn_(other.fn_) {}
+        // Only the answer is taken: the token stays this board's own.
+        CellEmptiedHook& operator=(const CellEmptiedHook& other) {
+            fn_ = other.fn_;
+            return *this;
+        }
+        CellEmptiedHook& operator=(std::function<void(Cell&)> fn) {
+            fn_ = std::move(fn);
+            return *this;
+        }
+        explicit operator bool() const { return static_cast<bool>(fn_); }
+        void operator()(Cell& cell) const { fn_(cell); }
+        // Expires with the board, so a wait still pending never reaches a board that is gone.
+        std::weak_ptr<host::AliveToken> boardAlive() const { return alive_; }
+
+    private:
+        std::function<void(Cell&)> fn_;
+        std::shared_ptr<host::AliveToken> alive_ = std::make_shared<host::AliveToken>();
+    };
+    CellEmptiedHook onCellEmptied;
     // Every write of the moving count, with the stored value (resets the controller's idle timers).
     std::function<void(int stored)> onMovingCountWritten;
 
     const std::vector<std::unique_ptr<Element>>& pieces() const { return pieces_; }
+    // Expires when the board goes, for those that follow it from elsewhere.
+    const std::shared_ptr<host::AliveToken>& aliveToken() const { return boardAlive_; }
 
 private:
+    std::shared_ptr<host::AliveToken> boardAlive_ = std::make_shared<host::AliveToken>();
     std::unique_ptr<GameLogicState> ownLogic_;
     GameLogicState* logic = nullptr;
     Element* MakePiece(std::int32_t code, int row, int col, bool animate);

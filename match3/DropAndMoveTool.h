@@ -14,7 +14,8 @@ struct DropAndMoveTool {
     // Spawns a piece into `target` (a head), or moves `source`'s piece (the target's previous cell
     // when null) one step.
     static void DoDropMove(Board& board, Cell& target, bool startMove, Cell* source);
-    // Moves the piece of `from` to `to`; returns `to`.
+    // Moves the piece of `from` to `to`; along a path, a `to` that is no neighbour is a portal jump.
+    // Returns `to`.
     static Cell* MoveOneElement(Board& board, Cell& from, Cell& to, bool alongPath);
 };
 

@@ -404,27 +404,35 @@ void Element::Explode(bool grassFlag, int colour) {
     GameLogicState& logic = board->Logic();
     logic.RemoveNum += 1;
     const DemoConfig& tuning = Tuning();
+    // Until the specials' effects are installed, a special that goes off clears only its own cell,
+    // so nothing is left on the board that can neither fall nor be matched.
+    bool handled = false;
     switch (_type) {
         case ElementType::FlyBomb:
-            if (DealElementTool::FlyRemoveOneTarger)
+            if ((handled = static_cast<bool>(DealElementTool::FlyRemoveOneTarger)))
                 DealElementTool::FlyRemoveOneTarger(*board, _row, _col, tuning.BeeBombNum * logic.BeeLevel, -1, grassFlag);
             break;
         case ElementType::HorizontalBomb:
-            if (DealElementTool::RemoveRow) DealElementTool::RemoveRow(*board, _row, _col, grassFlag, -1);
+            if ((handled = static_cast<bool>(DealElementTool::RemoveRow))) DealElementTool::RemoveRow(*board, _row, _col, grassFlag, -1);
             break;
         case ElementType::VerticalBomb:
-            if (DealElementTool::RemoveCol) DealElementTool::RemoveCol(*board, _row, _col, grassFlag, -1);
+            if ((handled = static_cast<bool>(DealElementTool::RemoveCol))) DealElementTool::RemoveCol(*board, _row, _col, grassFlag, -1);
             break;
         case ElementType::AreaBomb:
-            if (DealElementTool::RemoveArea) DealElementTool::RemoveArea(*board, _row, _col, tuning.AreaBombNum, grassFlag);
+            if ((handled = static_cast<bool>(DealElementTool::RemoveArea)))
+                DealElementTool::RemoveArea(*board, _row, _col, tuning.AreaBombNum, grassFlag);
             break;
         case ElementType::ColorBomb: {
             const int c = colour == -1 ? GetHaveElementAndCellTool::GetRandomColorInBoard(*board) : colour;
-            if (DealElementTool::RemoveColor) DealElementTool::RemoveColor(*board, c, cell(), grassFlag, -1);
+            if ((handled = static_cast<bool>(DealElementTool::RemoveColor))) DealElementTool::RemoveColor(*board, c, cell(), grassFlag, -1);
             break;
         }
-        default: break;
+        default: handled = true; break;
     }
+    if (!handled)
+        if (Cell* at = cell(); at && at->element() == this)
+            DealElementTool::RemoveElement(*board, at, true, true, grassFlag, tuning.DropdelayTime, nullptr, ElementType::None,
+                                           ElementType::None, false);
     if (logic.BombToGold) {
         const host::Vec3 start = WorldPosition();
         host::Vec3 end = GameSceneUIManager::Instance() ? GameSceneUIManager::Instance()->GetGoldEndPos() : host::Vec3{};

@@ -6,7 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "core/events/MessageDispatcher.h"
 #include "level/LevelData.h"
+#include "match3/DropType.h"
 #include "match3/ElementType.h"
 
 namespace fh {
@@ -43,7 +45,8 @@ public:
     bool isMoveCountReduce = false;
 
     // Idle timers, seconds; every write of a board's moving count sets them to 0.
-    float currentCD = 0, currentTipWaitCD = 0, currentClickCD = 0, currentCheckDieCD = 0, StepFinish = 0;
+    // StepFinish starts high so the first still frame of a level ends a step and opens input.
+    float currentCD = 0, currentTipWaitCD = 0, currentClickCD = 0, currentCheckDieCD = 0, StepFinish = 20;
 
     std::array<int, 4> target{};
     int stepCount = 0;
@@ -60,6 +63,16 @@ public:
         OnMoveCountChanged();
     }
 
+    // The in-level booster the player armed, None when none. Arming one tells the level's guide,
+    // which may be waiting for exactly that booster.
+    DropType dropType() const { return dropType_; }
+    void setDropType(DropType type) {
+        dropType_ = type;
+        if (type != DropType::None) MessageDispatcher::Instance().SendMessage(MessageDispatcherType::SelectedDrop, type);
+    }
+    // An in-level booster was used (or given up); the level controller hands it to its interface.
+    virtual void DropUsed(DropType /*type*/, bool /*isSuccessful*/) {}
+
     // A board's moving count was written with `stored`.
     void MovingCountWritten(int stored) {
         currentCD = currentTipWaitCD = currentClickCD = currentCheckDieCD = StepFinish = 0;
@@ -75,6 +88,7 @@ protected:
 private:
     bool bombAutoBomb_ = false;
     int totleMoveCount_ = 0;
+    DropType dropType_ = DropType::None;
 };
 
 }  // namespace fh

@@ -109,14 +109,20 @@ struct CreateBombWhenFinish {
         : bombList(std::move(cells)), bombType(std::move(types)) {}
 };
 
-struct ProcessDoubleClickMessage {
+// A special to set off as if it had been tapped twice.
+struct ProcessDoubleClick {
     Board* board = nullptr;  // not read
     Element* elem = nullptr;
+    ProcessDoubleClick() = default;
+    ProcessDoubleClick(Board* b, Element* e) : board(b), elem(e) {}
 };
+using ProcessDoubleClickMessage = ProcessDoubleClick;
 
 struct UnLock {
     DropType type = DropType::None;
     bool isUnLock = false;
+    UnLock() = default;
+    UnLock(DropType t, bool unlock) : type(t), isUnLock(unlock) {}
 };
 
 // The argument of the area and board change requests.

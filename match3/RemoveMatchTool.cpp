@@ -1,11 +1,20 @@
 #include "match3/RemoveMatchTool.h"
 
 #include <algorithm>
+#include <any>
+#include <memory>
 #include <utility>
 
+#include "core/config/PlayGameData.h"
+#include "core/loop/IUpdate.h"
+#include "core/loop/UpdateManager.h"
+#include "level/RenderManager.h"
+#include "level/RenderMessageEvent.h"
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"
+#include "match3/GetHaveElementAndCellTool.h"
+#include "match3/LogicMessages.h"
 
 namespace fh {
 
@@ -30,11 +39,13 @@ Window WindowOf(const Board& b, bool isAllArea) {
             std::min(b.levelColEnd, b.MaxCol - 1)};
 }
 
-// A piece already handed to removal takes part in no other run or square.
-bool Free(const Element& e) { return !e.removed; }
+// A piece already handed to removal, or held by a match that waits for falling pieces, takes part
+// in no other run or square.
+bool Free(const Element& e) { return !e.removed && !e.isWaitForMatch; }
 
 bool CanStartRun(const Element& origin) {
-    return origin.color >= ElementFlags::StandardElementStart && origin.color <= ElementFlags::StandardElementEnd;
+    return origin.color >= ElementFlags::StandardElementStart && origin.color <= ElementFlags::StandardElementEnd &&
+           !origin.isWaitForMatch;
 }
 
 // The middle piece a run may step onto, or none. Honey seals its cell; a bramble does not.
@@ -135,8 +146,240 @@ bool RemoveMatchTool::HasMatch(Board& board, Element& piece) {
     return RemoveMatchCheck(board, piece, true).type != ElementType::None;
 }
 
-// Placeholders until the match lands.
+// ---- The match itself.
+
+namespace {
+
+constexpr float kRemoveDelay = 0.2f;
+constexpr float kSpecialDelay = 0.1f;
+// Pieces sliding into a new special draw above the pieces around them.
+constexpr int kMergingSortingOrder = 14;
+// The merge effect starts this long before the slide ends.
+constexpr float kMixLead = 0.2f;
+
+bool OnGrass(const std::vector<Element*>& list) {
+    return std::any_of(list.begin(), list.end(), [](const Element* e) {
+        const Cell* c = e->cell();
+        return c && c->isHavaGrass;
+    });
+}
+
+std::shared_ptr<ElementRemoveInfo> Entry(Cell* cell, bool showAnim, bool grassFlag, float delay, ElementType changeTo) {
+    return std::make_shared<ElementRemoveInfo>(cell, false, showAnim, grassFlag, delay, nullptr, changeTo,
+                                               ElementType::None, true);
+}
+
+void QueueRemoval(Board& board, RemoveInfoList list) {
+    if (auto* um = UpdateManager::Instance())
+        um->AddMessageToLogicUpdate({LogicMessageType::RemoveElementList,
+                                     RemoveElementListMessage(std::move(list), 0, &board, 0, nullptr, ElementType::None)});
+}
+
+void QueueRender(RenderMessageType type, std::any payload) {
+    if (auto* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
+}
+
+// The class a match of these run lengths makes, before re-targeting. Unlike the dry run, a cross of
+// four and four makes an area bomb.
+ElementType ClassOf(std::size_t V, std::size_t H, bool square) {
+    if (V >= 5 || H >= 5) return ElementType::ColorBomb;
+    if ((V == 3 || V == 4) && (H == 3 || H == 4)) return ElementType::AreaBomb;
+    if (V == 4) return ElementType::HorizontalBomb;
+    if (H == 4) return ElementType::VerticalBomb;
+    if (V >= 2 && H >= 2 && square) return ElementType::FlyBomb;
+    if (V == 3 || H == 3) return ElementType::Standard_0;
+    return ElementType::None;
+}
+
+// Holds a match whose pieces are still arriving. Each frame it looks at the matched cells: once a
+// cell has lost its piece or holds another colour the match is tried afresh at its origin, and once
+// every piece rests it is tried again too.
+struct WaitForPieces {
+    Board* board;
+    Element* origin;
+    std::int32_t colour;
+    std::vector<Element*> pieces;
+    std::vector<std::weak_ptr<host::AliveToken>> alive;  // one per piece
+    std::vector<Cell*> cells;
+
+    bool Alive(std::size_t i) const { return !alive[i].expired(); }
+
+    void Release() {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (Alive(i)) pieces[i]->isWaitForMatch = false;
+    }
+
+    // Releases the pieces and matches again at the origin; the origin may be gone with its board.
+    bool Retry() {
+        Release();
+        const auto at = std::find(pieces.begin(), pieces.end(), origin);
+        if (at != pieces.end() && Alive(static_cast<std::size_t>(at - pieces.begin())))
+            RemoveMatchTool::RemoveMatch(*board, *origin, false);
+        return true;
+    }
+
+    bool operator()(float) {
+        const auto at = std::find(pieces.begin(), pieces.end(), origin);
+        if (at == pieces.end() || !Alive(static_cast<std::size_t>(at - pieces.begin()))) {
+            Release();
+            return true;
+        }
+        bool ready = true;
+        for (const Cell* cell : cells) {
+            const Element* e = cell->element();
+            if (!e || e->color != colour) return Retry();
+            if (e->moving()) ready = false;
+        }
+        return ready ? Retry() : false;
+    }
+};
+
+}  // namespace
+
 ElementType RemoveMatchTool::RemoveMatch(Board& board, Element& piece, bool) { return Match(board, piece, false); }
-ElementType RemoveMatchTool::Match(Board&, Element&, bool) { return ElementType::None; }
+
+ElementType RemoveMatchTool::Match(Board& board, Element& piece, bool) {
+    if (!piece.IsStandard() && !piece.IsJewel()) return ElementType::None;
+    if (piece.isWaitForMatch || piece.moving() || piece.removed) return ElementType::None;
+    if (!GetHaveElementAndCellTool::CheckCellInCrrentArea(board, piece)) return ElementType::None;
+    Cell* originCell = piece.cell();
+    if (!originCell) return ElementType::None;
+
+    // A jewel leaves the board only from the last cell of its path.
+    if (piece.IsJewel()) {
+        if (!originCell->isTail || !originCell->HaveJewel()) return ElementType::None;
+        board.Logic().canDropJewel = false;
+        RemoveInfoList list = MakeRemoveInfoList();
+        list->push_back(Entry(originCell, false, false, kRemoveDelay, ElementType::None));
+        QueueRemoval(board, list);
+        return ElementType::Jewel;
+    }
+
+    const std::vector<Element*> vertical = CalVertical(board, piece, false);
+    const std::vector<Element*> horizontal = CalHorizontal(board, piece, false);
+    const std::vector<Element*> square = FindFlyBomb(board, piece, false);
+    const std::size_t V = vertical.size();
+    const std::size_t H = horizontal.size();
+
+    const bool verticalGrass = OnGrass(vertical);
+    const bool horizontalGrass = OnGrass(horizontal);
+    const bool anyGrass = verticalGrass || horizontalGrass || OnGrass(square);
+
+    const ElementType found = ClassOf(V, H, !square.empty());
+
+    std::vector<Element*> taking;
+    if (found == ElementType::FlyBomb) {
+        taking = Joined(Joined(vertical, horizontal), square);
+    } else {
+        if (V >= 3) taking = vertical;
+        if (H >= 3) taking = Joined(std::move(taking), horizontal);
+    }
+    DelReapet(taking);
+    if (found == ElementType::None || taking.size() < 3) return ElementType::None;
+
+    // A better special may be made around a piece of this match: the match moves there. Each move
+    // raises the class, so this ends.
+    if (found != ElementType::ColorBomb) {
+        Element* better = nullptr;
+        for (Element* e : taking) {
+            const ElementType there = RemoveMatchCheck(board, *e, false).type;
+            if (there != ElementType::None && there > found) better = e;
+        }
+        if (better && better != &piece) return Match(board, *better, false);
+    }
+
+    std::vector<Cell*> cells;
+    cells.reserve(taking.size());
+    for (const Element* e : taking) cells.push_back(e->cell());
+    if (std::find(cells.begin(), cells.end(), nullptr) != cells.end()) return ElementType::None;
+
+    // Pieces still falling into the match: hold them all and try again once they rest.
+    if (std::any_of(taking.begin(), taking.end(), [](const Element* e) { return e->moving(); })) {
+        UpdateManager* um = UpdateManager::Instance();
+        if (!um) return ElementType::None;
+        WaitForPieces wait{&board, &piece, piece.color, taking, {}, cells};
+        for (Element* e : taking) {
+            e->isWaitForMatch = true;
+            wait.alive.emplace_back(e->aliveToken());
+        }
+        um->AddUpdateToManager(MakeAction(std::move(wait)));
+        return ElementType::None;
+    }
+
+    ++board.Logic().matchNum;
+
+    RemoveInfoList list = MakeRemoveInfoList();
+
+    if (found == ElementType::Standard_0) {
+        const bool byColumn = V == 3;
+        const std::vector<Element*>& run = byColumn ? vertical : horizontal;
+        const bool grass = byColumn ? verticalGrass : horizontalGrass;
+        for (Element* e : run) {
+            e->setMoving(true);
+            list->push_back(Entry(e->cell(), true, grass, kRemoveDelay, ElementType::None));
+        }
+        QueueRemoval(board, list);
+        return found;
+    }
+
+    if (found == ElementType::FlyBomb) {
+        std::vector<Element*> removed = square;
+        if (V >= 3) removed = Joined(std::move(removed), vertical);
+        if (H >= 3) removed = Joined(std::move(removed), horizontal);
+        DelReapet(removed);
+        list->push_back(Entry(originCell, false, anyGrass, kRemoveDelay, ElementType::FlyBomb));
+        for (Element* e : removed) {
+            if (e == &piece || e->moving()) continue;
+            e->setMoving(true);
+            Cell* cell = e->cell();
+            if (!cell->HaveBramble()) e->img.sortingOrder = kMergingSortingOrder;
+            list->push_back(Entry(cell, false, anyGrass, kRemoveDelay, ElementType::None));
+        }
+    } else {
+        const bool area = found == ElementType::AreaBomb;
+        list->push_back(Entry(originCell, false, verticalGrass || horizontalGrass, kSpecialDelay, found));
+        const auto takeRun = [&](const std::vector<Element*>& run, bool grass) {
+            for (Element* e : run) {
+                if (e == &piece) continue;
+                e->img.sortingOrder = kMergingSortingOrder;
+                e->setMoving(true);
+                list->push_back(Entry(e->cell(), false, grass, kRemoveDelay, ElementType::None));
+            }
+        };
+        if (V >= 3) takeRun(vertical, area ? verticalGrass || horizontalGrass : verticalGrass);
+        if (H >= 3) takeRun(horizontal, area ? verticalGrass || horizontalGrass : horizontalGrass);
+    }
+
+    // The pieces slide into the new special; one under a bramble stays where it is and is not counted.
+    const float mergeTime = PlayGameData::Instance().gameConfig.CreateBombSpeed;
+    int count = 1;
+    for (const auto& entry : *list) {
+        if (entry->ChangeToBomb == ElementType::None) {
+            if (entry->cell->Blocked()) continue;
+            ++count;
+            QueueRender(RenderMessageType::CreateOneMoveToBomb,
+                        render::CreateOneMoveToBomb{&board, piece.typeCode(), entry->cell, piece.WorldPosition(), mergeTime});
+        } else if (found != ElementType::FlyBomb) {
+            if (Element* e = entry->cell->element()) e->isReadyToBomb = true;
+        }
+    }
+
+    if (auto* um = UpdateManager::Instance()) {
+        um->AddMessageToLogicUpdate({LogicMessageType::RemoveElementListToCreateBomb,
+                                     RemoveElementListToBombMessage(list, 0, &board, piece.typeCode(), count)});
+        std::weak_ptr<host::AliveToken> alive = piece.aliveToken();
+        Element* origin = &piece;
+        um->AddUpdateToManager(MakeAction([clock = 0.0f, mergeTime, alive, origin](float dt) mutable {
+            if (clock <= mergeTime - kMixLead) {
+                clock += dt;
+                return false;
+            }
+            if (!alive.expired()) QueueRender(RenderMessageType::MixElement, render::MixElement{origin});
+            return true;
+        }));
+    }
+    piece.localScale = {1, 1, 1};
+    return found;
+}
 
 }  // namespace fh

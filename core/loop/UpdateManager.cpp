@@ -1,6 +1,7 @@
 #include "core/loop/UpdateManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/config/TestConfig.h"
 #include "core/debug/DebugUtils.h"
@@ -8,6 +9,7 @@
 #include "host/engine.h"
 #include "host/templates.h"
 #include "level/RenderManager.h"
+#include "match3/LogicStep.h"
 
 namespace fh {
 
@@ -85,32 +87,38 @@ void UpdateManager::RunList(std::vector<UpdatePtr>& L, std::vector<UpdatePtr>& S
 }
 
 void UpdateManager::logicMessageUpdate() {
+    // Messages queued from here on go to the pending list and wait for the next frame.
     currentlogicMessageList.insert(currentlogicMessageList.end(), std::make_move_iterator(logicMessageList.begin()),
                                    std::make_move_iterator(logicMessageList.end()));
     ClearLogicList();
-    auto& exec = Executor();
+    const LogicExecutor& exec = Executor();
     for (std::size_t i = 0; i < currentlogicMessageList.size(); ++i) {
-        const auto& e = currentlogicMessageList[i];
-        int kind = static_cast<int>(e.type);
+        const LogicMessageEvent& e = currentlogicMessageList[i];
+        const int kind = static_cast<int>(e.type);
         if (kind < 1 || kind > 14) continue;
-        if (exec) exec(e);
+        // A message that throws is reported; the rest of the frame's messages run on.
+        try {
+            if (exec) exec(e);
+            else LogicStep::Execute(e);
+        } catch (const std::exception& ex) {
+            host::Engine::Get().ReportException(ex.what(), "logic message " + std::to_string(kind));
+        } catch (...) {
+            host::Engine::Get().ReportException("unknown exception", "logic message " + std::to_string(kind));
+        }
     }
     currentlogicMessageList.clear();
 }
 
 host::Until UpdateManager::WaitLevelTime(float seconds) {
-    auto done = std::make_shared<bool>(false);
     auto counter = std::make_shared<float>(0.0f);
-    // Compared before it is advanced: the wait takes at least one frame more than asked.
-    AddUpdateToManager(MakeAction([done, counter, seconds](float dt) {
-        if (*counter > seconds) {
-            *done = true;
-            return true;
-        }
+    // Compared before it is advanced: the wait takes at least one frame more than asked. The job
+    // lives on the level list, so it stands still while the level is paused.
+    AddUpdateToManager(MakeAction([counter, seconds](float dt) {
+        if (*counter > seconds) return true;
         *counter += dt;
         return false;
     }));
-    return host::Until{[done] { return *done; }};
+    return host::Until{[counter, seconds] { return *counter > seconds; }};
 }
 
 template <class List>
@@ -194,7 +202,26 @@ void UpdateManager::ClearRenderUpdate() {
     if (RenderManager::Instance()) RenderManager::Instance()->ClearData();
 }
 
+host::RoutineHandle UpdateManager::StartLevelRoutine(host::Routine routine) {
+    std::erase_if(levelRoutines_, [](const host::RoutineHandle& h) { return h.Done(); });
+    levelRoutines_.push_back(StartRoutine(std::move(routine)));
+    return levelRoutines_.back();
+}
+
+void UpdateManager::EndLevel() {
+    for (const auto& h : levelRoutines_) StopRoutine(h);
+    levelRoutines_.clear();
+    ClearLogicList();
+    currentlogicMessageList.clear();
+    ClearSequence();
+    ClearTween();
+    ClearLogicUpdata();
+    ClearRenderUpdate();
+}
+
 void UpdateManager::ClearLoopData() {
+    for (const auto& h : levelRoutines_) StopRoutine(h);
+    levelRoutines_.clear();
     ClearSequence();
     ClearTween();
     ClearLogicUpdata();

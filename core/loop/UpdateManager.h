@@ -44,17 +44,26 @@ public:
 
     bool isCanUpdateInGameScene() const { return _isCanUpdateInGameScene; }
 
-    // The logic step: pending messages into the working list, executed in order.
+    // The logic step: pending messages into the working list, executed in order; those queued
+    // meanwhile run in the next frame.
     void logicMessageUpdate();
     // A wait of `seconds` of level time for the engine's routines: a job of the level list counts
     // it, so it stops while the level is paused, and it lasts at least one frame more.
     host::Until WaitLevelTime(float seconds);
 
+    // The end of a level: its routines stop, and its jobs, queued logic and render messages and
+    // registered tweens are dropped, since they all refer to its boards. Tweens of other scenes
+    // (a scene transition running now) are left alone.
+    void EndLevel();
+    // Starts a routine of the running level; the level's teardown stops it with the level's jobs.
+    host::RoutineHandle StartLevelRoutine(host::Routine routine);
+
     // The removal routines the logic step starts, each with its own copy of the message.
     host::Routine DealElment(RemoveElementListMessage m);
     host::Routine DealElmentToCreateBomb(RemoveElementListToBombMessage m);
 
-    // Executes one logic message; the match-3 engine installs it.
+    // When set, executes every logic message instead of the engine's own steps (tests watch the
+    // queue with it).
     using LogicExecutor = std::function<void(const LogicMessageEvent&)>;
     static LogicExecutor& Executor();
 
@@ -72,6 +81,7 @@ public:
     bool isP = false;
 
 private:
+    std::vector<host::RoutineHandle> levelRoutines_;
     void RunList(std::vector<UpdatePtr>& live, std::vector<UpdatePtr>& snapshot, bool general, float dt);
 };
 

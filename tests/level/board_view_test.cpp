@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CoreFixture.h"
+#include "LevelSceneFixture.h"
 #include "match3/BoardBuilders.h"
 #include "core/data/UserDataManager.h"
 #include "core/events/GlobalVariables.h"
@@ -30,37 +31,8 @@ using fh::BoardView;
 using fh::Element;
 using fh::GameLogic;
 
-class BoardViewTest : public CoreTest {
+class BoardViewTest : public LevelSceneTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        // As at start-up: the frame loop outlives the scene switch and drains the level's render queue.
-        engine().KeepAcrossScenes(*loopObject);
-        oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
-        dir = fs::temp_directory_path() / ("fh_boardview_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Level");
-        host::DataFolder::Set(dir.string());
-        fh::UserDataManager::ResetForTests();
-        fh::GlobalVariables::probabilityList.reset();
-    }
-    void TearDown() override {
-        CoreTest::TearDown();
-        fh::UserDataManager::ResetForTests();
-        fh::GlobalVariables::probabilityList.reset();
-        host::Resources::SetRoot(oldRoot);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    GameLogic* Enter(int level) {
-        fh::UserDataManager::Instance().GetService().curLevel = level;
-        EXPECT_TRUE(engine().LoadScene("_Scenes/GameScene"));
-        Step(4);
-        return GameLogic::Instance();
-    }
     std::string Text(const char* path) {
         host::Object* o = engine().Find(path);
         auto* t = o ? o->Get<host::UiText>() : nullptr;
@@ -86,9 +58,6 @@ protected:
         const float w = s->size.x * sc.x * cam->PixelsPerUnit() / 2, h = s->size.y * sc.y * cam->PixelsPerUnit() / 2;
         return c.x - w >= 0 && c.x + w <= host::kCanvasWidth && c.y - h >= 0 && c.y + h <= host::kCanvasHeight;
     }
-
-    fs::path dir;
-    std::string oldRoot;
 };
 
 class AuthoredBoardViewTest : public BoardViewTest, public ::testing::WithParamInterface<int> {};

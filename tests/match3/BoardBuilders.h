@@ -1,6 +1,7 @@
 #pragma once
 // Small board records written in place, for the board and cell tests.
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,27 @@ inline void ColumnsDown(fh::BoardData& d) {
         for (int r = d.height - 1; r >= 0; --r) p.v.push_back({c, r});
         d.pathList.push_back(p);
     }
+}
+
+// Picture of a board, top row first: 1..7 a colour, '.' a cell without a piece, '#' no cell,
+// 'h' colour 1 under honey, 'b' colour 1 under a bramble, 'J' a jewel, 'B' a box.
+inline std::vector<int> MapOf(const std::vector<std::string>& art) {
+    const int h = static_cast<int>(art.size());
+    const int w = static_cast<int>(art.front().size());
+    std::vector<int> map(static_cast<std::size_t>(w * h));
+    for (int line = 0; line < h; ++line)
+        for (int col = 0; col < w; ++col) {
+            const char c = art[static_cast<std::size_t>(line)][static_cast<std::size_t>(col)];
+            int code = 99;
+            if (c >= '1' && c <= '7') code = c - '0';
+            else if (c == '#') code = -1;
+            else if (c == 'h') code = 20001;
+            else if (c == 'b') code = 10001;
+            else if (c == 'J') code = 22;
+            else if (c == 'B') code = 31;
+            map[static_cast<std::size_t>((h - 1 - line) * w + col)] = code;
+        }
+    return map;
 }
 
 // Makes the piece code a target of the level with `left` still to collect (13 target slots).

@@ -98,6 +98,9 @@ protected:
         fh::UserDataManager::Instance().GetService().curLevel = 1;
         auto& logic = engine().CreateObject("GameLogic").Add<GameLogic>();
         EXPECT_TRUE(logic.StartLevel());
+        // Past the start of play, whose still board opens input.
+        Step(Frames(0.6));
+        canPlaySent.clear();
         return logic;
     }
     fh::AudioManager& Audio() {

@@ -24,25 +24,7 @@ using fh::RemoveCheckInfo;
 using fh::RemoveMatchTool;
 using RowCol = std::pair<int, int>;
 
-// Picture of a board, top row first: 1..7 a colour, '.' a cell without a piece, '#' no cell,
-// 'h' colour 1 under honey, 'b' colour 1 under a bramble, 'B' a box.
-std::vector<int> MapOf(const std::vector<std::string>& art) {
-    const int h = static_cast<int>(art.size());
-    const int w = static_cast<int>(art.front().size());
-    std::vector<int> map(static_cast<std::size_t>(w * h));
-    for (int line = 0; line < h; ++line)
-        for (int col = 0; col < w; ++col) {
-            const char c = art[static_cast<std::size_t>(line)][static_cast<std::size_t>(col)];
-            int code = 99;
-            if (c >= '1' && c <= '7') code = c - '0';
-            else if (c == '#') code = -1;
-            else if (c == 'h') code = 20001;
-            else if (c == 'b') code = 10001;
-            else if (c == 'B') code = 31;
-            map[static_cast<std::size_t>((h - 1 - line) * w + col)] = code;
-        }
-    return map;
-}
+using board_test::MapOf;
 
 class RemoveMatchCheckTest : public EngineTest {
 protected:

@@ -1,0 +1,41 @@
+// Frames per second of a headless board playing random accepted swaps until still, with the render
+// queue off (pass "render" as a third argument to keep it draining), and the CPU time of the busiest
+// frame. On the largest authored level:
+//   board_frames [swaps] [seed] [render]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../tests/match3/Soak.h"
+#include "core/events/GlobalVariables.h"
+#include "host/resources.h"
+#include "match3/ProcessTool.h"
+
+int main(int argc, char** argv) {
+    soak::Options o;
+    o.swaps = argc > 1 ? std::atoi(argv[1]) : 300;
+    o.seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 7;
+    o.renderOff = !(argc > 3 && std::string(argv[3]) == "render");
+    fh::ProcessTool::recordCalls = false;
+    int largest = 1;
+    std::size_t size = 0;
+    for (int level = 1;; ++level) {
+        auto text = host::Resources::LoadText("Levels/Level_" + std::to_string(level));
+        if (!text) break;
+        if (text->size() > size) {
+            size = text->size();
+            largest = level;
+        }
+    }
+    host::EngineOptions eo;
+    eo.fixedFrameTime = 1.0 / 64.0;
+    eo.seed = o.seed;
+    host::Engine::Start(std::move(eo));
+    fh::GlobalVariables::probabilityList.reset();
+    const soak::Result r = soak::Run(largest, o);
+    host::Engine::Stop();
+    std::printf("%s, level %d: %d swaps, %ld frames in %.3f s: %.0f frames/s; busiest frame %.3f ms; %zu faults\n", o.renderOff ? "render queue off" : "render queue on", largest,
+                r.swaps, r.frames, r.seconds, r.seconds > 0 ? static_cast<double>(r.frames) / r.seconds : 0.0,
+                r.busiestFrameMs, r.faults.size());
+    return r.faults.empty() ? 0 : 1;
+}

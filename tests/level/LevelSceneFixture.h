@@ -1,0 +1,50 @@
+#pragma once
+// The level scene of an authored level, entered as the game does, with a throw-away data folder.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CoreFixture.h"
+#include "core/data/UserDataManager.h"
+#include "core/events/GlobalVariables.h"
+#include "host/platform.h"
+#include "host/resources.h"
+#include "level/GameLogic.h"
+
+class LevelSceneTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        // As at start-up: the frame loop outlives the scene switch and drains the level's render queue.
+        engine().KeepAcrossScenes(*loopObject);
+        oldRoot = host::Resources::Root();
+        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        dir = std::filesystem::temp_directory_path() /
+              ("fh_levelscene_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "Level");
+        host::DataFolder::Set(dir.string());
+        fh::UserDataManager::ResetForTests();
+        fh::GlobalVariables::probabilityList.reset();
+    }
+    void TearDown() override {
+        CoreTest::TearDown();
+        fh::UserDataManager::ResetForTests();
+        fh::GlobalVariables::probabilityList.reset();
+        host::Resources::SetRoot(oldRoot);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    fh::GameLogic* Enter(int level) {
+        fh::UserDataManager::Instance().GetService().curLevel = level;
+        EXPECT_TRUE(engine().LoadScene("_Scenes/GameScene"));
+        Step(4);
+        return fh::GameLogic::Instance();
+    }
+
+    std::filesystem::path dir;
+    std::string oldRoot;
+};
