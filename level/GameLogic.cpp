@@ -19,6 +19,9 @@
 #include "level/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
+#include "match3/MatchRules.h"
+#include "level/GameSceneUIManager.h"
+#include "core/dialog/DialogManagerTemp.h"
 #include "match3/GetHaveElementAndCellTool.h"
 #include "match3/LogicMessages.h"
 #include "match3/ProcessTool.h"
@@ -34,6 +37,7 @@ GameLogic::~GameLogic() = default;
 
 void GameLogic::OnWake() {
     SceneSingleton::OnWake();
+    InstallMatchRules();
     MessageDispatcher& bus = MessageDispatcher::Instance();
     bus.RegisterMessageHandler(MessageDispatcherType::MoveArea,
                                MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
@@ -129,11 +133,35 @@ void GameLogic::MoveMap(int map, std::function<void()> arrived) {
     AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(arrived));
 }
 
+void GameLogic::OnMoveCountChanged() {
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->SetMoveText(levelData.move - TotleMoveCount());
+    if (TotleMoveCount() < levelData.move) {
+        isDestroyAnyThing = true;
+        return;
+    }
+    if (isFinish || !currentBoard) return;
+    ProcessTool::GameEndUIDeal(*currentBoard, [this] { LoseAction(); }, 1.5f);
+}
+
+void GameLogic::LoseAction() {
+    if (isFinish) return;
+    DebugUtils::Log(DebugType::Other, "Game Lose Level " + std::to_string(UserDataManager::Instance().GetService().curLevel));
+    if (continueNum == 0)
+        for (std::size_t k = 1; k < tarIDArray.size() && k - 1 < target.size(); ++k) {
+            const std::size_t slot = static_cast<std::size_t>(tarIDArray[k]);
+            target[k - 1] = slot < levelData.targetListByCollect.size() ? levelData.targetListByCollect[slot] : 0;
+        }
+    ++continueNum;
+    isLost = true;
+    if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
+}
+
 void GameLogic::OnFrame() {
     UpdateManager* loop = UpdateManager::Instance();
     if (!levelLoaded || !currentBoard || (loop && (loop->isPause || !loop->isCanUpdateInGameScene()))) return;
     const float dt = host::Engine::Get().clock().deltaTime;
     StepEndUpdate(dt);
+    HintUpdate(dt);
     TapUpdate(dt);
 }
 

@@ -20,6 +20,7 @@ namespace fh {
 
 class Board;
 class BoardView;
+class Cell;
 
 class GameLogic : public SceneSingleton<GameLogic>, public GameLogicState {
 public:
@@ -84,12 +85,39 @@ public:
     void MoveArea(std::uint32_t id, const std::any& info);
     void MoveMapRequest(std::uint32_t id, const std::any& info);
 
+    // ---- The outcome of an attempt. The moves are counted by the rules; when the last one is used
+    // with targets still open, the lose path waits for a still board and opens the lose dialog.
+    void LoseAction();
+    int continueNum = 0;  // how often the lose path ran in this attempt
+    bool isLost = false;  // the lose dialog is up
+    // The win bookkeeping: the level's coins (base plus the specials' values), scrolls and the
+    // bank share, the next level, the life back, saved. Once per won level.
+    void SettleAccounts(const std::vector<Cell*>& bombCells, const std::vector<ElementType>& bombTypes);
+    bool settled = false;
+
+    // ---- Hints, auto-play and the in-play reshuffle (their own source file).
+    // Once per frame after the step end: the hint wait, and the developer auto-play.
+    void HintUpdate(float dt);
+    // Stops a running hint (bus handler of SwitchElement and DoubleClickSuccess).
+    void StopTip(std::uint32_t id, const std::any& board);
+    // Plays a candidate move unless the level is finished.
+    void AutoMatch(const RemoveCheckInfo& info);
+    // During play: reshuffles a dead board with its timed steps; true when it started one.
+    bool IsRefeshElement(Board& board);
+    float maxRefreshTime = 2.0f;
+    float maxWaitTime = 2.0f;
+    bool isGuiding = false;
+    host::RoutineHandle coroutin;
+
     std::vector<std::unique_ptr<Board>> boardArray;
     std::vector<BoardView*> boardViews;  // one per board, same order
     Board* currentBoard = nullptr;
     int currMap = 0;
     host::Object* BoardParent = nullptr;
     bool levelLoaded = false;
+
+protected:
+    void OnMoveCountChanged() override;
 
 private:
     void FitToScreen();

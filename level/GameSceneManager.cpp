@@ -7,6 +7,7 @@
 #include "host/engine.h"
 #include "host/templates.h"
 #include "level/GameLogic.h"
+#include "level/GameSceneUIManager.h"
 
 namespace fh {
 
@@ -22,8 +23,15 @@ void GameSceneManager::OnStart() {
         if (host::Object* o = engine.Find(path))
             if (auto* t = o->Get<host::UiText>()) t->text = text;
     };
-    setText("LevelUI/Heading", "Level " + std::to_string(level));
-    setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) {
+        ui->SetLevelText(level);
+        if (moves >= 0) ui->SetMoveText(moves);
+        else setText("LevelUI/Moves", std::string());
+        ui->BuildTargets();
+    } else {
+        setText("LevelUI/Heading", "Lv." + std::to_string(level));
+        setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());
+    }
 }
 
 void GameSceneManager::OnAppPause(bool paused) {

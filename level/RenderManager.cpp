@@ -1,5 +1,7 @@
 #include "level/RenderManager.h"
 
+#include <array>
+
 #include "host/templates.h"
 #include "level/GameLogic.h"
 #include "match3/Board.h"
@@ -27,6 +29,25 @@ bool PieceStillThere(const Record& m) {
 
 }  // namespace
 
+namespace {
+std::array<RenderManager::KindHandler, RenderMessageTypeCount>& Handlers() {
+    static std::array<RenderManager::KindHandler, RenderMessageTypeCount> h;
+    return h;
+}
+}  // namespace
+
+void RenderManager::SetKindHandler(RenderMessageType kind, KindHandler handler) {
+    const int k = static_cast<int>(kind);
+    if (k >= 0 && k < RenderMessageTypeCount) Handlers()[static_cast<std::size_t>(k)] = std::move(handler);
+}
+
+const RenderManager::KindHandler* RenderManager::HandlerOf(RenderMessageType kind) {
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= RenderMessageTypeCount) return nullptr;
+    const KindHandler& h = Handlers()[static_cast<std::size_t>(k)];
+    return h ? &h : nullptr;
+}
+
 void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
 
 bool RenderManager::Play(const RenderMessageEvent& e) {
@@ -46,7 +67,8 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             break;
         }
         default:
-            if (player) player(e);
+            if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
+            else if (player) player(e);
             break;
     }
     return true;

@@ -30,6 +30,12 @@ public:
     // Plays every kind the queue does not play itself.
     std::function<void(const RenderMessageEvent&)> player;
 
+    // The rules' own handlers for the kinds whose playing changes game state; a kind with a handler
+    // is played by it (and `player` is not called for it). Handlers live as long as the process.
+    using KindHandler = std::function<void(RenderManager&, const RenderMessageEvent&)>;
+    static void SetKindHandler(RenderMessageType kind, KindHandler handler);
+    static const KindHandler* HandlerOf(RenderMessageType kind);
+
 private:
     // False when the message is skipped.
     bool Play(const RenderMessageEvent& e);

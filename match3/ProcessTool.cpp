@@ -154,4 +154,9 @@ void ProcessTool::Statements(Board& board, int slot) {
 
 bool ProcessTool::targetIsZero(Board& board) { return rules().targetIsZero ? rules().targetIsZero(board) : false; }
 
+void ProcessTool::GameEndUIDeal(Board& board, std::function<void()> action, float maxTime) {
+    Record("GameEndUIDeal", 0, 0);
+    if (rules().GameEndUIDeal) rules().GameEndUIDeal(board, std::move(action), maxTime);
+}
+
 }  // namespace fh

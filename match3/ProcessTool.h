@@ -73,6 +73,7 @@ public:
         std::function<bool(Board&, bool)> isFinishCheck;
         std::function<void(Board&, int slot)> Statements;
         std::function<bool(Board&)> targetIsZero;
+        std::function<void(Board&, std::function<void()>, float)> GameEndUIDeal;
     };
     static Rules& rules();
     static inline std::vector<std::string> calls;
@@ -102,6 +103,8 @@ public:
     static void Statements(Board& board, int slot);
     // The current area's goals are met (false until the target rules are installed).
     static bool targetIsZero(Board& board);
+    // Input off now; `action` runs once the board has been still for `maxTime` seconds in a row.
+    static void GameEndUIDeal(Board& board, std::function<void()> action, float maxTime);
 };
 
 }  // namespace fh

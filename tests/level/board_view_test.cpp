@@ -97,7 +97,7 @@ TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
 TEST_P(AuthoredBoardViewTest, TheHeadingNamesTheLevelAndItsMoves) {
     GameLogic* logic = Enter(GetParam());
     ASSERT_NE(logic, nullptr);
-    EXPECT_EQ(Text("LevelUI/Heading"), "Level " + std::to_string(GetParam()));
+    EXPECT_EQ(Text("LevelUI/Heading"), "Lv." + std::to_string(GetParam()));
     EXPECT_EQ(Text("LevelUI/Moves"), "Moves " + std::to_string(logic->levelData.move));
 }
 
@@ -240,7 +240,7 @@ TEST_F(BoardViewTest, ALevelThatCannotBeLoadedLeavesAnEmptyBoardAndTheHeading) {
     EXPECT_FALSE(logic->levelLoaded);
     EXPECT_TRUE(logic->boardArray.empty());
     EXPECT_EQ(logic->currentBoard, nullptr);
-    EXPECT_EQ(Text("LevelUI/Heading"), "Level 999");
+    EXPECT_EQ(Text("LevelUI/Heading"), "Lv.999");
     EXPECT_EQ(Text("LevelUI/Moves"), "");
     Step(3);  // keeps running
 }

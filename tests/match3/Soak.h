@@ -19,6 +19,7 @@
 #include "match3/DealElementTool.h"
 #include "match3/DropAndMoveTool.h"
 #include "match3/GetHaveElementAndCellTool.h"
+#include "match3/MatchRules.h"
 
 namespace soak {
 
@@ -101,6 +102,7 @@ inline std::vector<std::string> Check(fh::Board& board) {
 inline Result Run(int level, const Options& o) {
     Result out;
     host::Engine& engine = host::Engine::Get();
+    fh::InstallMatchRules();
     fh::UpdateManager* loop = fh::UpdateManager::Instance();
     if (!loop) loop = &engine.CreateObject("InitGame").Add<fh::UpdateManager>();
     if (!fh::RenderManager::Instance()) engine.CreateObject("RenderManager").Add<fh::RenderManager>();

@@ -1,0 +1,8 @@
+#include "match3/MatchRules.h"
+
+namespace fh {
+
+// Placeholder until these rules land.
+void InstallObstacleRules() {}
+
+}  // namespace fh
