@@ -20,6 +20,8 @@
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
 #include "match3/MatchRules.h"
+#include "match3/ObstacleRules.h"
+#include "core/audio/AudioManager.h"
 #include "level/GameSceneUIManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "match3/GetHaveElementAndCellTool.h"
@@ -27,6 +29,7 @@
 #include "match3/ProcessTool.h"
 #include "match3/RemoveMatchTool.h"
 #include "core/config/PlayGameData.h"
+#include "match3/PingYuType.h"
 
 namespace fh {
 
@@ -121,16 +124,25 @@ void GameLogic::MoveMap(int map, std::function<void()> arrived) {
     }
     MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
     const int from = currMap;
+    for (auto& b : boardArray) b->canCheckMapChange = false;
+    boardArray[static_cast<std::size_t>(map)]->canCheckMapChange = true;
     currMap = map;
-    currentBoard = boardArray[static_cast<std::size_t>(map)].get();
-    if (!BoardParent) {
+    isMapMoving = true;
+    // Play moves to the new board once it stands in view.
+    auto done = [this, map, arrived = std::move(arrived)] {
+        if (static_cast<std::size_t>(map) < boardArray.size()) currentBoard = boardArray[static_cast<std::size_t>(map)].get();
+        isMapMoving = false;
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
         if (arrived) arrived();
+    };
+    if (!BoardParent) {
+        done();
         return;
     }
     // Boards hang BoardSpacing apart in the parent's own units, so the slide is scaled with it.
     host::Vec3 target = BoardParent->localPosition();
     target.x -= BoardSpacing * BoardParent->localScale().x * static_cast<float>(map - from);
-    AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(arrived));
+    AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(done));
 }
 
 void GameLogic::OnMoveCountChanged() {
@@ -256,26 +268,94 @@ void GameLogic::StepEndUpdate(float dt) {
     PlayerControlFinish(*currentBoard);
 }
 
+namespace {
+
+// The praise grade of a count against its four thresholds (None when below the first).
+PingYuType Grade(int n, int awesome, int amazing, int terrific, int magnificent) {
+    if (n >= magnificent) return PingYuType::Magnificent;
+    if (n >= terrific) return PingYuType::Terrific;
+    if (n >= amazing) return PingYuType::Amazing;
+    if (n >= awesome) return PingYuType::Awesome;
+    return PingYuType::None;
+}
+
+// The clouds spread or grow and the treasures rise a stage; true when a cloud spread was tried.
+bool ObstaclesTurn(GameLogic& logic, Board& board) {
+    bool tried = false;
+    if (logic.currentWhiteCloudNum != 0 && !logic.isDestroyWhiteCloud) {
+        if (Element* target = ObstacleRules::GetWhiteCloudTarget(board)) {
+            if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("cloud_spread", false, 1.0f);
+            target->CreateStandard(ToInt(ElementType::Cloud_0), true, true);
+        }
+        tried = true;
+    }
+    if (logic.currentBlackCloudNum != 0 && !logic.isDestroyBlackCloud) {
+        const std::vector<Element*> targets = ObstacleRules::GetBlackCloudTarget(board);
+        for (std::size_t k = 0; k < targets.size() && k < 2; ++k) {
+            if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("cloud_spread", false, 1.0f);
+            Element* t = targets[k];
+            t->CreateStandard(t->color == ToInt(ElementType::Cloud_1) ? ToInt(ElementType::Cloud_2) : ToInt(ElementType::Cloud_1),
+                              true, true);
+        }
+        tried = true;
+    }
+    // A treasure that was marked at the last spent move rises a stage; the others are marked now.
+    for (Cell* cell : ObstacleRules::GetTreasures(board)) {
+        Element* t = cell->element();
+        if (!t) continue;
+        if (t->isCanClose) t->Upgrade();
+        else t->isCanClose = true;
+    }
+    return tried;
+}
+
+}  // namespace
+
 void GameLogic::PlayerControlFinish(Board& board) {
     if (isFinish && !isFinishStep) return;
+    const bool moveSpent = isDestroyAnyThing;
     canDropJewel = true;
+    IsReadyToTrasport = true;
+    IsReadyToFindFish = true;
     isFinishStep = false;
     isMoveCountReduce = false;
+
+    // The obstacles take their turn after a spent move.
+    const bool spreadTried = moveSpent && ObstaclesTurn(*this, board);
+
+    const DemoConfig& c = PlayGameData::Instance().gameConfig;
+    const PingYuType removed =
+        Grade(RemoveNum, c.awesomeRemoveNum, c.amazingRemoveNum, c.terrificRemoveNum, c.magnificentRemoveNum);
+    const PingYuType matched =
+        Grade(matchNum, c.awesomeComborNum, c.amazingComborNum, c.terrificComborNum, c.magnificentComborNum);
     RemoveNum = 0;
     matchNum = 0;
+    float wait = spreadTried ? 0.3f : 0.0f;
+    const PingYuType best = std::max(removed, matched);
+    if (best != PingYuType::None) {
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PingYu, static_cast<int>(best));
+        wait = 0.0f;
+    }
     isDestroyWhiteCloud = isDestroyBlackCloud = isDestroyAnyThing = false;
+
     Board* b = &board;
     auto finish = [this, b] {
-        if (currMap < static_cast<int>(boardArray.size()) - 1 && ProcessTool::targetIsZero(*b)) {
-            MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveMap, MoveAreaInfo(b, MoveAreaInfo::NoArea, currMap + 1));
-            return;
+        if (currMap < static_cast<int>(boardArray.size()) - 1 && !isMapMoving) {
+            if (ProcessTool::targetIsZero(*b)) {
+                MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveMap, MoveAreaInfo(b, MoveAreaInfo::NoArea, currMap + 1));
+                return;
+            }
+        } else if (b->currArea < static_cast<int>(b->data.areaList.size()) - 1 && !isAreaMoving) {
+            if (ProcessTool::targetIsZero(*b)) {
+                MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(b, b->currArea + 1));
+                return;
+            }
         }
-        if (b->currArea < static_cast<int>(b->data.areaList.size()) - 1 && !isAreaMoving && ProcessTool::targetIsZero(*b)) {
-            MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(b, b->currArea + 1));
-            return;
+        if (isDie(*b)) {
+            if (IsRefeshElement(*b)) return;
+            // No animated reshuffle available: reshuffle at once.
+            IsRefeshElementByInit(*b);
         }
-        // A dead board is reshuffled before play goes on.
-        if (isDie(*b)) IsRefeshElementByInit(*b);
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
     };
     UpdateManager* loop = UpdateManager::Instance();
@@ -283,10 +363,10 @@ void GameLogic::PlayerControlFinish(Board& board) {
         finish();
         return;
     }
-    // At least one frame later, as every level job.
+    // After the wait, and at least one frame later, as every level job.
     auto counted = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(MakeAction([counted, finish](float frame) {
-        if (*counted > 0.0f) {
+    loop->AddUpdateToManager(MakeAction([counted, wait, finish](float frame) {
+        if (*counted > wait) {
             finish();
             return true;
         }

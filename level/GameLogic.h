@@ -108,6 +108,20 @@ public:
     float maxWaitTime = 2.0f;
     bool isGuiding = false;
     host::RoutineHandle coroutin;
+    // Waits maxWaitTime of level time, then shows the move unless the level is finished.
+    host::Routine TipShow(RemoveCheckInfo info);
+    // The move to show or play from the last search: one that makes a special; else the board's best
+    // special (tapped twice) over a plain match; else the plain match; else the special alone.
+    std::optional<RemoveCheckInfo> ChooseTip();
+    // The move last shown; a stop reaches the cells of its pieces.
+    std::optional<RemoveCheckInfo> EffectTipTarget;
+    // The in-play reshuffle: input closes, the pieces gather for RefreshGatherTime, the board is
+    // reshuffled (at most MaxRefresh times), and input opens RefreshReturnTime later.
+    static constexpr float RefreshGatherTime = 0.6f;
+    static constexpr float RefreshReturnTime = 0.3f;
+    // StopTip on the bus messages SwitchElement and DoubleClickSuccess; registering again is harmless.
+    void RegisterHintHandlers();
+    void UnregisterHintHandlers();
 
     std::vector<std::unique_ptr<Board>> boardArray;
     std::vector<BoardView*> boardViews;  // one per board, same order

@@ -52,7 +52,7 @@ void GameSceneUIManager::OnWake() {
     // The coin counter (top left) and the skill meter (bottom) with the skill specials' start points.
     coinCounter = &host::MakeUiObject(*ui_, "Coins", {-270, 600});
     host::MakeImage(*coinCounter, "Icon", {-40, 0}, {44, 44}, Color{0.95f, 0.78f, 0.2f, 1}, "", host::PlaceholderShape::Circle);
-    host::MakeText(*coinCounter, "Count", "0", {30, 0}, {100, 48}, 34, Color::White(), host::TextAlign::Left);
+    host::MakeText(*coinCounter, "Count", "0", {40, 0}, {100, 48}, 34, Color::White(), host::TextAlign::Left);
     SkillRoot = &host::MakeUiObject(*ui_, "Skill", {0, -585});
     host::MakeImage(*SkillRoot, "Back", {0, 0}, {420, 26}, Color{0.15f, 0.12f, 0.22f, 1}, "");
     skillBar_ = &host::MakeImage(*SkillRoot, "Fill", {0, 0}, {416, 22}, Color{0.55f, 0.35f, 0.85f, 1}, "");

@@ -41,6 +41,9 @@ public:
     bool isDestroyBlackCloud = false;
     bool isUserCanPlay = false;
     bool isAreaMoving = false;
+    bool isMapMoving = false;
+    bool IsReadyToTrasport = true;  // the conveyors may run at the next step end
+    bool IsReadyToFindFish = true;  // the fish may swim at the next step end
     bool isTiping = false;
     bool isMoveCountReduce = false;
 

@@ -71,8 +71,9 @@ TEST_F(RenderManagerTest, AMessageQueuedWhileTheQueuePlaysWaitsForTheNextFrame) 
 }
 
 TEST_F(RenderManagerTest, TheOtherKindsGoToThePlayerInArrivalOrder) {
-    const std::vector<Kind> sent = {Kind::ButterFly, Kind::StopTip, Kind::GloveMove, Kind::PingYu,
-                                    Kind::UpgradeNullTreasure};
+    // Kinds whose playing is looks only: no rule installs a handler for them.
+    const std::vector<Kind> sent = {Kind::ButterFly, Kind::ShakeOneElement, Kind::VHExploed, Kind::PingYu,
+                                    Kind::SpoonHit};
     for (Kind k : sent) rm->AddMessageToRenderList({k, &piece});
     std::vector<const Element*> payloads;
     onPlay = [&](const RenderMessageEvent& e) {
@@ -165,6 +166,18 @@ TEST_F(RenderManagerTest, WhileTheLevelIsPausedMessagesWaitAndThenAllPlayInOrder
     Step();
     EXPECT_EQ(piece.img.sprite, 6);
     EXPECT_EQ(rm->played, (std::vector<Kind>{Kind::ChangeSprite, Kind::StopTip, Kind::ChangeSprite}));
+}
+
+TEST_F(RenderManagerTest, AKindWithAHandlerOfItsOwnIsPlayedByItNotByThePlayer) {
+    int handled = 0;
+    fh::RenderManager::SetKindHandler(Kind::HammerHit, [&](fh::RenderManager&, const RenderMessageEvent&) { ++handled; });
+    rm->AddMessageToRenderList({Kind::HammerHit, &piece});
+    rm->AddMessageToRenderList({Kind::PingYu, &piece});
+    Step();
+    fh::RenderManager::SetKindHandler(Kind::HammerHit, nullptr);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(handed, std::vector<Kind>{Kind::PingYu});
+    EXPECT_EQ(rm->played, (std::vector<Kind>{Kind::HammerHit, Kind::PingYu}));
 }
 
 }  // namespace

@@ -326,13 +326,19 @@ TEST_F(AreaMoveTest, TheLevelSlidesTwelveBoardUnitsPerBoardIndex) {
     const host::Vec3 start = logic.BoardParent->localPosition();
     const float unit = logic.BoardParent->localScale().x;
 
+    Board* first = logic.currentBoard;
     logic.MoveMap(2);
     EXPECT_EQ(logic.currMap, 2);
-    EXPECT_EQ(logic.currentBoard, logic.boardArray[2].get());
+    EXPECT_TRUE(logic.isMapMoving);
+    EXPECT_EQ(logic.currentBoard, first);  // play moves over once the board stands in view
+    EXPECT_TRUE(logic.boardArray[2]->canCheckMapChange);
     EXPECT_EQ(canPlaySent, std::vector<bool>{false});
-    Step(Frames(2.0));
+    Step(Frames(2.0) + 1);
     EXPECT_NEAR(logic.BoardParent->localPosition().x, start.x - 24.0f * unit, 1e-4f);
     EXPECT_NEAR(logic.BoardParent->localPosition().y, start.y, 1e-5f);
+    EXPECT_EQ(logic.currentBoard, logic.boardArray[2].get());
+    EXPECT_FALSE(logic.isMapMoving);
+    EXPECT_EQ(canPlaySent.back(), true);
 
     int arrived = 0;
     logic.MoveMap(1, [&] { ++arrived; });
@@ -370,6 +376,7 @@ TEST_F(AreaMoveTest, TheLevelTakesAreaAndBoardChangesFromTheBus) {
     fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveMap,
                                                   std::make_shared<fh::MoveAreaInfo>(&b, 1));
     EXPECT_EQ(logic.currMap, 1);
+    Step(Frames(2.2));
     EXPECT_EQ(logic.currentBoard, logic.boardArray[1].get());
     // A request without its record is logged and changes nothing.
     fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveMap, 3);

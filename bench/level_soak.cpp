@@ -1,0 +1,69 @@
+// Level soak: every authored level auto-played to its end many times with different seeds,
+// headless, checking the board after every step; also the whole levels per second and the
+// busiest frame. Run by hand, best with the sanitizer build:
+//   level_soak [games per level] [first seed]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../tests/level/LevelSoak.h"
+#include "core/events/GlobalVariables.h"
+#include "core/events/MessageDispatcher.h"
+#include "host/platform.h"
+#include "host/resources.h"
+#include "match3/ProcessTool.h"
+
+int main(int argc, char** argv) {
+    const int games = argc > 1 ? std::atoi(argv[1]) : 200;
+    const std::uint64_t firstSeed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    fh::ProcessTool::recordCalls = false;
+    const auto dir = std::filesystem::temp_directory_path() / ("fh_level_soak_" + std::to_string(::getpid()));
+    int failed = 0;
+    for (int level = 1;; ++level) {
+        if (!host::Resources::LoadText("Levels/Level_" + std::to_string(level))) break;
+        int won = 0, lost = 0, other = 0;
+        long frames = 0, longest = 0;
+        double seconds = 0, busiest = 0;
+        for (int k = 0; k < games; ++k) {
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir / "Level");
+            host::DataFolder::Set(dir.string());
+            host::EngineOptions eo;
+            eo.fixedFrameTime = 1.0 / 64.0;
+            eo.seed = firstSeed + static_cast<std::uint64_t>(k);
+            host::Engine::Start(std::move(eo));
+            fh::MessageDispatcher::ResetForTests();
+            fh::GlobalVariables::ResetForTests();
+            fh::UserDataManager::ResetForTests();
+            host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
+            loopObject.Add<fh::UpdateManager>();
+            host::Engine::Get().KeepAcrossScenes(loopObject);
+            const level_soak::Game g = level_soak::Play(level, 20000);
+            host::Engine::Stop();
+            frames += g.frames;
+            longest = std::max(longest, g.frames);
+            seconds += g.seconds;
+            busiest = std::max(busiest, g.busiestFrameMs);
+            if (g.end == level_soak::End::GameEnd) ++won;
+            else if (g.end == level_soak::End::Lost) ++lost;
+            else ++other;
+            if (g.end != level_soak::End::GameEnd && g.end != level_soak::End::Lost) {
+                std::printf("  level %d seed %llu: %s after %ld frames\n", level,
+                            static_cast<unsigned long long>(eo.seed), level_soak::Name(g.end), g.frames);
+                ++failed;
+            }
+            for (const std::string& f : g.faults) {
+                std::printf("  level %d seed %llu fault: %s\n", level, static_cast<unsigned long long>(eo.seed), f.c_str());
+                ++failed;
+            }
+        }
+        std::printf("level %d: %d games: %d won, %d lost, %d other; %ld frames, longest game %ld frames; "
+                    "%.1f whole levels per second; busiest frame %.3f ms\n",
+                    level, games, won, lost, other, frames, longest, seconds > 0 ? games / seconds : 0.0, busiest);
+    }
+    std::filesystem::remove_all(dir);
+    return failed == 0 ? 0 : 1;
+}

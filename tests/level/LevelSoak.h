@@ -1,0 +1,93 @@
+#pragma once
+// Whole levels auto-played to their end in the level scene, headless, checking the board after
+// every step. Shared by the level soak program in bench/ and its short seeded run among the tests.
+// The caller runs the engine (1/64 s frames) with the frame loop kept across scenes, the content
+// root and a throw-away data folder.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../match3/Soak.h"
+#include "core/config/TestConfig.h"
+#include "core/data/UserDataManager.h"
+#include "core/events/MessageDispatcher.h"
+#include "core/loop/UpdateManager.h"
+#include "host/engine.h"
+#include "level/GameLogic.h"
+
+namespace level_soak {
+
+enum class End { GameEnd, Lost, OutOfTime, CannotStart };
+
+inline const char* Name(End e) {
+    switch (e) {
+        case End::GameEnd: return "won";
+        case End::Lost: return "lost";
+        case End::OutOfTime: return "out of time";
+        case End::CannotStart: return "cannot start";
+    }
+    return "?";
+}
+
+struct Game {
+    End end = End::CannotStart;
+    long frames = 0;
+    int steps = 0;  // still boards checked
+    int moves = 0;
+    double seconds = 0;
+    double busiestFrameMs = 0;
+    std::vector<std::string> faults;
+};
+
+// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`.
+inline Game Play(int level, long maxFrames) {
+    Game g;
+    host::Engine& engine = host::Engine::Get();
+    fh::TestConfig::active = true;
+    fh::TestConfig::isAutoMatch = true;
+    fh::UserDataManager::Instance().GetService().curLevel = level;
+    bool ended = false;
+    fh::MessageHandler onEnd = fh::MessageDispatcher::Instance().RegisterMessageHandler(
+        fh::MessageDispatcherType::GameEnd, fh::MessageHandler(&g, "soakGameEnd", [&](std::uint32_t, const std::any&) { ended = true; }));
+    if (!engine.LoadScene("_Scenes/GameScene")) return g;
+    engine.Step(2);
+    fh::GameLogic* logic = fh::GameLogic::Instance();
+    fh::UpdateManager* loop = fh::UpdateManager::Instance();
+    if (!logic || !logic->currentBoard || !loop) return g;
+
+    using Clock = std::chrono::steady_clock;
+    bool wasStill = false;
+    while (g.frames < maxFrames) {
+        const auto t0 = Clock::now();
+        engine.Step(1);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        g.seconds += ms / 1000.0;
+        g.busiestFrameMs = std::max(g.busiestFrameMs, ms);
+        ++g.frames;
+        if (ended) {
+            g.end = End::GameEnd;
+            break;
+        }
+        if (logic->isLost) {
+            g.end = End::Lost;
+            break;
+        }
+        // A still board after something moved: the step is over; check it.
+        fh::Board& board = *logic->currentBoard;
+        const bool still = soak::Still(board, *loop) && !logic->isAreaMoving;
+        if (still && !wasStill) {
+            ++g.steps;
+            for (std::string& f : soak::Check(board)) g.faults.push_back("step " + std::to_string(g.steps) + ": " + f);
+            if (!g.faults.empty()) break;
+        }
+        wasStill = still;
+    }
+    if (g.frames >= maxFrames) g.end = End::OutOfTime;
+    g.moves = logic->TotleMoveCount();
+    fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::GameEnd,
+                                                              fh::MessageHandler(&g, "soakGameEnd", nullptr));
+    return g;
+}
+
+}  // namespace level_soak

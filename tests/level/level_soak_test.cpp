@@ -1,0 +1,31 @@
+// A short seeded run of the level soak: each authored level plays itself to its end.
+#include "LevelSceneFixture.h"
+#include "LevelSoak.h"
+#include "match3/ProcessTool.h"
+
+namespace {
+
+class LevelSoakTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        LevelSceneTest::SetUp();
+        fh::ProcessTool::recordCalls = false;
+    }
+    void TearDown() override {
+        fh::ProcessTool::recordCalls = true;
+        fh::ProcessTool::calls.clear();
+        LevelSceneTest::TearDown();
+    }
+};
+
+TEST_P(LevelSoakTest, AnAutoPlayedLevelEndsWonOrLostWithASoundBoard) {
+    const level_soak::Game g = level_soak::Play(GetParam(), 20000);
+    for (const std::string& f : g.faults) ADD_FAILURE() << f;
+    EXPECT_TRUE(g.end == level_soak::End::GameEnd || g.end == level_soak::End::Lost)
+        << level_soak::Name(g.end) << " after " << g.frames << " frames, " << g.moves << " moves";
+    EXPECT_GT(g.moves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSoakTest, ::testing::Values(1, 2, 3));
+
+}  // namespace
