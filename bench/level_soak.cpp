@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         int won = 0, lost = 0, other = 0;
         long frames = 0, longest = 0;
         double seconds = 0, busiest = 0;
+        long busiestAt = 0;
         for (int k = 0; k < games; ++k) {
             std::filesystem::remove_all(dir);
             std::filesystem::create_directories(dir / "Level");
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
             frames += g.frames;
             longest = std::max(longest, g.frames);
             seconds += g.seconds;
-            busiest = std::max(busiest, g.busiestFrameMs);
+            if (g.busiestFrameMs > busiest) {
+                busiest = g.busiestFrameMs;
+                busiestAt = g.busiestFrame;
+            }
             if (g.end == level_soak::End::GameEnd) ++won;
             else if (g.end == level_soak::End::Lost) ++lost;
             else ++other;
@@ -61,8 +65,8 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("level %d: %d games: %d won, %d lost, %d other; %ld frames, longest game %ld frames; "
-                    "%.1f whole levels per second; busiest frame %.3f ms\n",
-                    level, games, won, lost, other, frames, longest, seconds > 0 ? games / seconds : 0.0, busiest);
+                    "%.1f whole levels per second; busiest frame %.3f ms (frame %ld of its game)\n",
+                    level, games, won, lost, other, frames, longest, seconds > 0 ? games / seconds : 0.0, busiest, busiestAt);
     }
     std::filesystem::remove_all(dir);
     return failed == 0 ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
 #include "match3/MatchRules.h"
+#include "match3/SkillManager.h"
 #include "match3/ObstacleRules.h"
 #include "core/audio/AudioManager.h"
 #include "level/GameSceneUIManager.h"
@@ -41,6 +42,7 @@ GameLogic::~GameLogic() = default;
 void GameLogic::OnWake() {
     SceneSingleton::OnWake();
     InstallMatchRules();
+    RegisterHintHandlers();
     MessageDispatcher& bus = MessageDispatcher::Instance();
     bus.RegisterMessageHandler(MessageDispatcherType::MoveArea,
                                MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
@@ -59,6 +61,7 @@ void GameLogic::OnDestroy() {
     bus.UnRegisterMessageHandler(MessageDispatcherType::MoveArea, MessageHandler(this, "MoveArea", nullptr));
     bus.UnRegisterMessageHandler(MessageDispatcherType::MoveMap, MessageHandler(this, "MoveMap", nullptr));
     bus.UnRegisterMessageHandler(MessageDispatcherType::PlayerCanPlay, MessageHandler(this, "PlayerCanPlay", nullptr));
+    UnregisterHintHandlers();
     SceneSingleton::OnDestroy();
     // The level's jobs, routines and queued messages refer to its boards: they end with them.
     if (UpdateManager* loop = UpdateManager::Instance()) loop->EndLevel();
@@ -182,6 +185,7 @@ void GameLogic::EnableOrDeEnablePlayerControll(std::uint32_t, const std::any& ar
     if (!v) return;
     if (*v && (isFinish || TotleMoveCount() >= levelData.move)) return;
     isUserCanPlay = *v;
+    if (currentBoard) StopTip(0, currentBoard);
     isTipEnable = *v;
 }
 
@@ -264,6 +268,7 @@ host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {
 void GameLogic::StepEndUpdate(float dt) {
     StepFinish += dt;
     if (StepFinish <= StillTime || StepFinish >= 30000.0f || currentBoard->movingCount() >= 1) return;
+    if (SkillManager* skills = SkillManager::Instance(); skills && skills->GetIsSkilling()) return;
     StepFinish = 300000000.0f;  // off until something moves again
     PlayerControlFinish(*currentBoard);
 }

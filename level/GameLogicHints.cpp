@@ -26,15 +26,16 @@ void After(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<v
     UpdateManager* loop = UpdateManager::Instance();
     if (!loop) return;
     auto clock = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
-        if (alive.expired()) return true;
-        if (*clock > seconds) {
-            action();
-            return true;
-        }
-        *clock += dt;
-        return false;
-    }));
+    loop->AddUpdateToManager(
+        MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
+            if (alive.expired()) return true;
+            if (*clock > seconds) {
+                action();
+                return true;
+            }
+            *clock += dt;
+            return false;
+        }));
 }
 
 }  // namespace
@@ -147,8 +148,10 @@ bool GameLogic::IsRefeshElement(Board& board) {
     };
     auto report = [](bool dead) {
         // A board no reshuffle can save is a content fault: say so even in release runs.
-        if (dead) DebugUtils::LogErrorAlways(DebugType::Other, "刷新次数过多，场景中无法形成可消除组合！");
-        else DebugUtils::Log(DebugType::Other, "刷新成功！");
+        if (dead)
+            DebugUtils::LogErrorAlways(DebugType::Other, "刷新次数过多，场景中无法形成可消除组合！");
+        else
+            DebugUtils::Log(DebugType::Other, "刷新成功！");
     };
     if (!UpdateManager::Instance()) {
         report(reshuffle());

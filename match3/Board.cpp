@@ -182,10 +182,30 @@ void Board::RequestRefill(Cell& cell) {
 }
 
 void Board::setMovingCount(int value) {
+    const int before = _MovingCount;
     _MovingCount = std::max(value, 0);
     MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
     logic->MovingCountWritten(_MovingCount);
     if (onMovingCountWritten) onMovingCountWritten(_MovingCount);
+    if (before > 0 && _MovingCount == 0) ScheduleSettleSweep();
+}
+
+void Board::ScheduleSettleSweep() {
+    // A cell whose refill request came while every piece that could feed it was busy asks no more;
+    // once nothing moves, each such cell asks again, so no hole is left on a still board.
+    UpdateManager* um = UpdateManager::Instance();
+    if (!um || sweepPending_ || onCellEmptied) return;
+    sweepPending_ = true;
+    um->AddUpdateToManager(MakeAction([this, alive = onCellEmptied.boardAlive()](float) {
+        if (alive.expired()) return true;
+        sweepPending_ = false;
+        if (_MovingCount != 0) return true;
+        for (const auto& owned : cells_) {
+            Cell& c = *owned;
+            if (!c.empty && !c.Blocked() && !c.element() && c.active) DropAndMoveTool::CheckUpDrop(*this, c);
+        }
+        return true;
+    }));
 }
 
 bool Board::HasReadyMatch(Element& piece) { return RemoveMatchCheck && RemoveMatchCheck(*this, piece); }

@@ -170,6 +170,8 @@ public:
     const std::shared_ptr<host::AliveToken>& aliveToken() const { return boardAlive_; }
 
 private:
+    void ScheduleSettleSweep();
+    bool sweepPending_ = false;
     std::shared_ptr<host::AliveToken> boardAlive_ = std::make_shared<host::AliveToken>();
     std::unique_ptr<GameLogicState> ownLogic_;
     GameLogicState* logic = nullptr;

@@ -186,8 +186,8 @@ void RemoveCheckInfo::AutoMatch() {
         if (!piece) continue;
         if (piece == owner && !piece->IsBomb()) {
             if (otherList.empty()) return;
-            loop->AddMessageToLogicUpdate(
-                {LogicMessageType::SwitchElement, SwitchMessage(board, piece, otherList.front(), true, Direction::Down)});
+            loop->AddMessageToLogicUpdate({LogicMessageType::SwitchElement,
+                                           SwitchMessage(board, piece, otherList.front(), true, Direction::Down)});
             return;
         }
         if (piece->IsBomb()) {

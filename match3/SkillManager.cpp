@@ -44,15 +44,16 @@ void After(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<v
     UpdateManager* loop = UpdateManager::Instance();
     if (!loop) return;
     auto clock = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
-        if (alive.expired()) return true;
-        if (*clock > seconds) {
-            action();
-            return true;
-        }
-        *clock += dt;
-        return false;
-    }));
+    loop->AddUpdateToManager(
+        MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
+            if (alive.expired()) return true;
+            if (*clock > seconds) {
+                action();
+                return true;
+            }
+            *clock += dt;
+            return false;
+        }));
 }
 
 // World position of an interface anchor, in the board's plane.
@@ -74,12 +75,17 @@ Vec3 StartOf(ElementType code) {
     const GameSceneUIManager* ui = GameSceneUIManager::Instance();
     if (!ui) return {};
     switch (code) {
-        case ElementType::FlyBomb: return AnchorWorld(ui->flyBombStartFlyPos);
+        case ElementType::FlyBomb:
+            return AnchorWorld(ui->flyBombStartFlyPos);
         case ElementType::HorizontalBomb:
-        case ElementType::VerticalBomb: return AnchorWorld(ui->VHBombStartFlyPos);
-        case ElementType::AreaBomb: return AnchorWorld(ui->AreaBombStartFlyPos);
-        case ElementType::ColorBomb: return AnchorWorld(ui->ColorBombStartFlyPos);
-        default: return {};
+        case ElementType::VerticalBomb:
+            return AnchorWorld(ui->VHBombStartFlyPos);
+        case ElementType::AreaBomb:
+            return AnchorWorld(ui->AreaBombStartFlyPos);
+        case ElementType::ColorBomb:
+            return AnchorWorld(ui->ColorBombStartFlyPos);
+        default:
+            return {};
     }
 }
 
@@ -101,7 +107,7 @@ void SkillManager::OnStart() {
 
 void SkillManager::OnDestroy() {
     MessageDispatcher::Instance().UnRegisterMessageHandler(MessageDispatcherType::ActiveSkill,
-                                                          MessageHandler(this, "ActiveSkill", nullptr));
+                                                           MessageHandler(this, "ActiveSkill", nullptr));
     SceneSingleton::OnDestroy();
 }
 
@@ -185,7 +191,8 @@ void SkillManager::Attack() {
                 const bool vh = skill.boomType == ElementType::VH3Bomb;
                 const ElementType first = vh ? ElementType::AreaBomb : ElementType::FlyBomb;
                 const ElementType second = vh ? ElementType::VerticalBomb : ElementType::FlyBomb;
-                auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const TwoCellNear& p) { return isFree(p.one) && isFree(p.two); });
+                auto pair = std::find_if(pairs.begin(), pairs.end(),
+                                         [&](const TwoCellNear& p) { return isFree(p.one) && isFree(p.two); });
                 if (pair != pairs.end()) {
                     take(first, pair->one);
                     take(second, pair->two);
@@ -220,8 +227,8 @@ void SkillManager::Attack() {
             // not set off by it.
             const Element* piece = c->element();
             if (!piece || !piece->IsStandard() || piece->moving() || piece->removed) return;
-            DealElementTool::RemoveElement(*board, c, false, true, false, PlaceDelay, nullptr, type, ElementType::ColorBomb,
-                                           true);
+            DealElementTool::RemoveElement(*board, c, false, true, false, PlaceDelay, nullptr, type,
+                                           ElementType::ColorBomb, true);
         });
     }
 }
@@ -232,17 +239,22 @@ std::vector<fh::ActiveSkill> SkillManager::GetSkillInfo(const std::vector<int>& 
         if (list[i] <= 0) continue;
         switch (i) {
             case 0:
-            case 6: return {{1, ElementType::DoubleFlyBomb}};
-            case 1: return {{1, ElementType::VerticalBomb}, {1, ElementType::HorizontalBomb}};
-            case 2: return {{1, ElementType::AreaBomb}};
-            case 3: return {{1, ElementType::ColorBomb}};
+            case 6:
+                return {{1, ElementType::DoubleFlyBomb}};
+            case 1:
+                return {{1, ElementType::VerticalBomb}, {1, ElementType::HorizontalBomb}};
+            case 2:
+                return {{1, ElementType::AreaBomb}};
+            case 3:
+                return {{1, ElementType::ColorBomb}};
             case 4: {
                 host::Rng& rng = ProcessTool::Random();
                 const ElementType a = static_cast<ElementType>(rng.Range(10, 15));
                 const ElementType b = static_cast<ElementType>(rng.Range(10, 15));
                 return {{1, a}, {1, b}};
             }
-            default: return {{1, ElementType::VH3Bomb}};
+            default:
+                return {{1, ElementType::VH3Bomb}};
         }
     }
     return {};

@@ -33,11 +33,11 @@ struct InitSkillPanel {
 
 class SkillManager final : public SceneSingleton<SkillManager> {
 public:
-    static constexpr float BookTime = 1.0f;        // the book opens, and closes, in this long
-    static constexpr float PlaceInterval = 0.2f;   // between two skills of one opening
-    static constexpr float PowerFlySpeed = 9.0f;   // skill power flying to the book
+    static constexpr float BookTime = 1.0f;          // the book opens, and closes, in this long
+    static constexpr float PlaceInterval = 0.2f;     // between two skills of one opening
+    static constexpr float PowerFlySpeed = 9.0f;     // skill power flying to the book
     static constexpr float SpecialFlySpeed = 14.0f;  // a special flying from the book to its cell
-    static constexpr float PlaceDelay = 0.2f;      // the landing cell's removal delay
+    static constexpr float PlaceDelay = 0.2f;        // the landing cell's removal delay
 
     // Listens for ActiveSkill from here until destroyed.
     void OnStart() override;

@@ -18,7 +18,7 @@
 
 namespace level_soak {
 
-enum class End { GameEnd, Lost, OutOfTime, CannotStart };
+enum class End { GameEnd, Lost, OutOfTime, CannotStart, Fault };
 
 inline const char* Name(End e) {
     switch (e) {
@@ -26,6 +26,7 @@ inline const char* Name(End e) {
         case End::Lost: return "lost";
         case End::OutOfTime: return "out of time";
         case End::CannotStart: return "cannot start";
+        case End::Fault: return "a fault";
     }
     return "?";
 }
@@ -37,6 +38,7 @@ struct Game {
     int moves = 0;
     double seconds = 0;
     double busiestFrameMs = 0;
+    long busiestFrame = 0;  // which frame of the game
     std::vector<std::string> faults;
 };
 
@@ -63,8 +65,11 @@ inline Game Play(int level, long maxFrames) {
         engine.Step(1);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         g.seconds += ms / 1000.0;
-        g.busiestFrameMs = std::max(g.busiestFrameMs, ms);
         ++g.frames;
+        if (ms > g.busiestFrameMs) {
+            g.busiestFrameMs = ms;
+            g.busiestFrame = g.frames;
+        }
         if (ended) {
             g.end = End::GameEnd;
             break;
@@ -79,7 +84,10 @@ inline Game Play(int level, long maxFrames) {
         if (still && !wasStill) {
             ++g.steps;
             for (std::string& f : soak::Check(board)) g.faults.push_back("step " + std::to_string(g.steps) + ": " + f);
-            if (!g.faults.empty()) break;
+            if (!g.faults.empty()) {
+                g.end = End::Fault;
+                break;
+            }
         }
         wasStill = still;
     }

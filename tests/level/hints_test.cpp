@@ -58,7 +58,9 @@ protected:
         fh::DebugUtils::SetSink([this](fh::LogType, const std::string& line) { log.push_back(line); });
         MessageDispatcher::Instance().RegisterMessageHandler(
             MessageDispatcherType::PlayerCanPlay,
-            fh::MessageHandler(this, "canPlay", [this](std::uint32_t, const std::any& a) { canPlay.push_back(std::any_cast<bool>(a)); }));
+            fh::MessageHandler(this, "canPlay", [this](std::uint32_t, const std::any& a) {
+                canPlay.push_back(std::any_cast<bool>(a));
+            }));
     }
     void TearDown() override {
         logic.UnregisterHintHandlers();
@@ -288,7 +290,8 @@ TEST_F(HintsTest, ADeadBoardDuringPlayIsReshuffledInTimedSteps) {
     EXPECT_TRUE(logic.IsRefeshElement(board()));
     EXPECT_EQ(canPlay, std::vector<bool>{false});  // input closes at once
     EXPECT_EQ(Logged("死局！"), 1);
-    const std::vector<RenderMessageType> kinds = {RenderMessageType::RefreshElement, RenderMessageType::FinishRefreshElement};
+    const std::vector<RenderMessageType> kinds = {RenderMessageType::RefreshElement,
+                                                  RenderMessageType::FinishRefreshElement};
     Step(1);
     ASSERT_EQ(Played(kinds), std::vector<RenderMessageType>{RenderMessageType::RefreshElement});
     EXPECT_EQ(*played[0].As<Board*>(), &board());
@@ -374,8 +377,8 @@ protected:
     }
     Board& B() { return *GameLogic::Instance()->currentBoard; }
     void Remove(int row, int col) {
-        fh::DealElementTool::RemoveElement(B(), B().GetCell(row, col), false, true, false, 0.1f, nullptr, ElementType::None,
-                                           ElementType::None, true);
+        fh::DealElementTool::RemoveElement(B(), B().GetCell(row, col), false, true, false, 0.1f, nullptr,
+                                           ElementType::None, ElementType::None, true);
     }
     std::vector<Cell*> CellsWith(ElementType t) {
         std::vector<Cell*> out;
@@ -391,11 +394,7 @@ protected:
 
 // Five 4s, no ready match, and a move (the 2 in the second row from the bottom with the 1 below it).
 const std::vector<std::string> kFiveFours = {
-    "12312",
-    "34123",
-    "23431",
-    "12142",
-    "41214",
+    "12312", "34123", "23431", "12142", "41214",
 };
 
 TEST_F(SkillBookTest, EveryFifthRemovedPieceOfTheFourthColourPlacesOneColourBomb) {
@@ -469,7 +468,8 @@ TEST_F(SkillBookTest, TwoFillsDuringOneOpeningPlaceTwoSkillsApartAndThenTheBookC
     EXPECT_GE((frame - closingAt) * kFrame, fh::SkillManager::BookTime);
 
     int books = 0;
-    for (std::size_t k = playedBefore; k < rm->played.size(); ++k) books += rm->played[k] == RenderMessageType::ControllBook;
+    for (std::size_t k = playedBefore; k < rm->played.size(); ++k)
+        books += rm->played[k] == RenderMessageType::ControllBook;
     EXPECT_EQ(books, 2);  // open, close
     Step(120);
     EXPECT_EQ(CellsWith(ElementType::ColorBomb).size(), 2u);
@@ -531,7 +531,9 @@ TEST_F(SkillBookTest, ABoardWithTooFewPlainPiecesGetsWhatFits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Play(c.art, {0, 8, 0, 0, 0, 0, 0});  // a column rocket and a row rocket
-        auto rockets = [&] { return CellsWith(ElementType::VerticalBomb).size() + CellsWith(ElementType::HorizontalBomb).size(); };
+        auto rockets = [&] {
+            return CellsWith(ElementType::VerticalBomb).size() + CellsWith(ElementType::HorizontalBomb).size();
+        };
         const std::size_t before = rockets();
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::ActiveSkill);
         Step(300);

@@ -236,9 +236,9 @@ TEST_F(HintRulesTest, OnlyTheColoursWithASkillEntryFeedTheMeterOnceTheirPowerHas
     board.Logic().levelData.skillProbabilityList = {0, 0, 0, 5, 0, 0, 0};
     std::vector<float> power;
     fh::MessageDispatcher::Instance().RegisterMessageHandler(
-        fh::MessageDispatcherType::AddSkillPower, fh::MessageHandler(this, "power", [&](std::uint32_t, const std::any& a) {
-            power.push_back(std::any_cast<float>(a));
-        }));
+        fh::MessageDispatcherType::AddSkillPower,
+        fh::MessageHandler(this, "power",
+                           [&](std::uint32_t, const std::any& a) { power.push_back(std::any_cast<float>(a)); }));
 
     fh::ProcessTool::UpdateSkillPower(board, 2, board.GetCell(0, 1));
     Step(2);
@@ -262,7 +262,7 @@ TEST_F(HintRulesTest, OnlyTheColoursWithASkillEntryFeedTheMeterOnceTheirPowerHas
     EXPECT_FLOAT_EQ(power[0], 0.2f);
     EXPECT_EQ(board.movingCount(), 0);
     fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::AddSkillPower,
-                                                              fh::MessageHandler(this, "power", nullptr));
+                                                               fh::MessageHandler(this, "power", nullptr));
 }
 
 TEST_F(HintRulesTest, NoSkillListOrASpecialFeedsNothing) {
