@@ -1,6 +1,7 @@
 #include "level/BoardView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -329,7 +330,8 @@ void BoardView::Apply(PieceView& v, const Element& piece) {
     host::Object& o = *v.object;
     o.SetLocalPosition(piece.localPosition);
     o.SetLocalScale(piece.localScale.Scaled(v.trackFlip));
-    o.SetActive(piece.active);
+    // Only the board's current area shows; a piece entering it from outside comes into view.
+    o.SetActive(piece.active && InWindow(piece.localPosition));
 
     const PieceImage& img = piece.img;
     // A bottom piece or vase under a middle piece would be hidden, name and all: its name moves to a tag.
@@ -425,9 +427,26 @@ void BoardView::SyncAttachments(PieceView& v, const Element& piece) {
     }
 }
 
+bool BoardView::InWindow(host::Vec3 local) const {
+    return local.x >= window_[0] && local.x <= window_[1] && local.y >= window_[2] && local.y <= window_[3];
+}
+
+void BoardView::UpdateWindow() {
+    // Half a cell and a little more round the area's cells, so its border tiles stay in view.
+    const float m = Board::CellSize * 0.5f + 0.1f;
+    const std::array<float, 4> w = {board_->CellX(board_->levelColStart) - m, board_->CellX(board_->levelColEnd) + m,
+                                    board_->CellY(board_->levelRowStart) - m, board_->CellY(board_->levelRowEnd) + m};
+    if (w == window_) return;
+    window_ = w;
+    for (auto* list : {&cells_, &borders_, &markers_})
+        for (host::Object* o : *list)
+            if (o) o->SetActive(InWindow(o->localPosition()));
+}
+
 void BoardView::Sync() {
     // The board may go before its view (the level controller ends first); the view then stands still.
     if (!board_ || boardAlive_.expired()) return;
+    UpdateWindow();
     ++frame_;
     std::size_t live = 0;
     for (const auto& owned : board_->pieces()) {

@@ -3,6 +3,7 @@
 // border tiles, spawner, portal and exit marks) is built once; the pieces, what hangs under them and
 // the tap marker follow the model every frame. It only reads the model.
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -113,6 +114,10 @@ private:
     void DropPieceView(PieceView& v);
     const PieceView* ViewOf(const Element* piece) const;
 
+    bool InWindow(host::Vec3 local) const;
+    void UpdateWindow();
+    // The current area in the board's local units: left, right, bottom, top.
+    std::array<float, 4> window_{-1e9f, 1e9f, -1e9f, 1e9f};
     const Board* board_ = nullptr;
     std::weak_ptr<host::AliveToken> boardAlive_;
     std::unordered_map<std::uint64_t, PieceView> views_;

@@ -469,11 +469,13 @@ void GameLogic::FitToScreen() {
     const host::Vec3 camPos = cam ? cam->object().position() : host::Vec3{};
 
     // Every board shares one scale, so a board change keeps the pieces' size.
+    // Only the current area of a board shows, so the largest area sets the scale.
     float w = 0, h = 0;
-    for (const BoardView* v : boardViews) {
-        w = std::max(w, v->Width());
-        h = std::max(h, v->Height());
-    }
+    for (const auto& b : boardArray)
+        for (const Area& a : b->data.areaList) {
+            w = std::max(w, static_cast<float>(a.end.x - a.start.x + 1) * Board::CellSize);
+            h = std::max(h, static_cast<float>(a.start.y - a.end.y + 1) * Board::CellSize);
+        }
     if (w <= 0 || h <= 0) return;
     const float scale =
         std::min((2 * halfW - 2 * SideMargin) / w, (2 * halfH - TopReserve - BottomReserve) / h);
@@ -484,8 +486,7 @@ void GameLogic::FitToScreen() {
     // The scene's frame sits behind the board being played.
     if (host::Object* frame = host::Engine::Get().Find("Board"))
         if (auto* s = frame->Get<host::Sprite>()) {
-            const BoardView& v = *boardViews[static_cast<std::size_t>(currMap)];
-            s->size = {v.Width() * scale + 0.3f, v.Height() * scale + 0.3f};
+            s->size = {w * scale + 0.3f, h * scale + 0.3f};
             frame->SetPosition({camPos.x, centreY, 0});
         }
 }

@@ -65,6 +65,7 @@ class AuthoredBoardViewTest : public BoardViewTest, public ::testing::WithParamI
 TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
     GameLogic* logic = Enter(GetParam());
     ASSERT_NE(logic, nullptr);
+    Step(64 * 3);  // past the start of play, and an opening area change if the level makes one
     ASSERT_TRUE(logic->levelLoaded);
     ASSERT_EQ(logic->boardArray.size(), logic->levelData.boardData.size());
     ASSERT_EQ(logic->boardViews.size(), logic->boardArray.size());
@@ -83,7 +84,13 @@ TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
         const host::Vec3 at = holder.TransformPoint(e->localPosition);
         EXPECT_NEAR(o->position().x, at.x, 1e-4f);
         EXPECT_NEAR(o->position().y, at.y, 1e-4f);
-        EXPECT_TRUE(OnScreen(*view.PictureOf(e))) << o->name;
+        // Only the current area shows, and all of it fits the screen.
+        const bool inArea = e->row() >= board.levelRowStart && e->row() <= board.levelRowEnd &&
+                            e->col() >= board.levelColStart && e->col() <= board.levelColEnd;
+        EXPECT_EQ(o->activeInHierarchy(), inArea && e->active) << o->name;
+        if (inArea) {
+            EXPECT_TRUE(OnScreen(*view.PictureOf(e))) << o->name;
+        }
     }
     // The pieces of the cells' layers stand on their cells (vases over the cells they cover).
     for (const Element* e : ModelPieces(board)) {
@@ -91,7 +98,10 @@ TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
         EXPECT_NEAR(e->localPosition.x, board.CellX(e->col()), 1e-4f);
         EXPECT_NEAR(e->localPosition.y, board.CellY(e->row()), 1e-4f);
     }
-    for (host::Object* o : view.cellObjects()) EXPECT_TRUE(OnScreen(*o)) << o->name;
+    for (host::Object* o : view.cellObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        EXPECT_TRUE(OnScreen(*o)) << o->name;
+    }
 }
 
 TEST_P(AuthoredBoardViewTest, TheHeadingNamesTheLevelAndItsMoves) {
