@@ -16,28 +16,6 @@ namespace fh {
 
 namespace {
 
-void Render(RenderMessageType type, std::any payload) {
-    if (RenderManager* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
-}
-
-// A level job that runs `action` once more than `seconds` of level time have passed (at least one
-// frame later), unless `alive` has expired by then.
-void After(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action) {
-    UpdateManager* loop = UpdateManager::Instance();
-    if (!loop) return;
-    auto clock = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(
-        MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
-            if (alive.expired()) return true;
-            if (*clock > seconds) {
-                action();
-                return true;
-            }
-            *clock += dt;
-            return false;
-        }));
-}
-
 }  // namespace
 
 void GameLogic::RegisterHintHandlers() {
@@ -116,7 +94,7 @@ void GameLogic::StopTip(std::uint32_t, const std::any&) {
         for (Element* piece : EffectTipTarget->PresentPieces())
             if (Cell* cell = piece->cell()) cells.push_back(cell);
     DelReapet(cells);
-    Render(RenderMessageType::StopTip, cells);
+    RenderManager::Send(RenderMessageType::StopTip, cells);
 }
 
 void GameLogic::AutoMatch(const RemoveCheckInfo& info) {
@@ -131,7 +109,7 @@ bool GameLogic::IsRefeshElement(Board& board) {
     MessageDispatcher& bus = MessageDispatcher::Instance();
     bus.SendMessage(MessageDispatcherType::PlayerCanPlay, false);
     Board* b = &board;
-    Render(RenderMessageType::RefreshElement, b);
+    RenderManager::Send(RenderMessageType::RefreshElement, b);
 
     auto reshuffle = [this, b] {
         b->RefreshBoard();
@@ -144,7 +122,7 @@ bool GameLogic::IsRefeshElement(Board& board) {
     };
     auto reopen = [b] {
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
-        Render(RenderMessageType::FinishRefreshElement, b);
+        RenderManager::Send(RenderMessageType::FinishRefreshElement, b);
     };
     auto report = [](bool dead) {
         // A board no reshuffle can save is a content fault: say so even in release runs.
@@ -160,10 +138,10 @@ bool GameLogic::IsRefeshElement(Board& board) {
     }
     const std::weak_ptr<host::AliveToken> boardAlive = board.aliveToken();
     const std::weak_ptr<host::AliveToken> me = aliveToken();
-    After(RefreshGatherTime, boardAlive, [reshuffle, reopen, report, boardAlive, me] {
+    UpdateManager::AfterLevelTime(RefreshGatherTime, boardAlive, [reshuffle, reopen, report, boardAlive, me] {
         if (me.expired()) return;
         const bool dead = reshuffle();
-        After(RefreshReturnTime, boardAlive, reopen);
+        UpdateManager::AfterLevelTime(RefreshReturnTime, boardAlive, reopen);
         report(dead);
     });
     return true;

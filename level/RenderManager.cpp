@@ -48,6 +48,10 @@ const RenderManager::KindHandler* RenderManager::HandlerOf(RenderMessageType kin
     return h ? &h : nullptr;
 }
 
+void RenderManager::Send(RenderMessageType type, std::any payload) {
+    if (RenderManager* rm = Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
+}
+
 void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
 
 bool RenderManager::Play(const RenderMessageEvent& e) {

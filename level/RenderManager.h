@@ -12,6 +12,8 @@ namespace fh {
 class RenderManager : public SceneSingleton<RenderManager> {
 public:
     void AddMessageToRenderList(RenderMessageEvent e);
+    // Queues a message on the running level's queue; outside a level nothing is shown.
+    static void Send(RenderMessageType type, std::any payload = {});
     // Called by the frame loop, first in the frame, while rendering of the level is on. Messages
     // queued while it plays wait for the next frame. A kind outside the known ones, or a picture
     // kind whose payload is not its record, is skipped. A handler that throws drops the rest of

@@ -49,10 +49,6 @@ constexpr float CoinArriveDistance = 0.2f;
 
 const DemoConfig& Tuning() { return PlayGameData::Instance().gameConfig; }
 
-void PlaySound(const char* name) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
-}
-
 void Log(const std::string& what) { DebugUtils::LogError(DebugType::Other, what); }
 
 bool IsSpecial(ElementType t) {
@@ -257,8 +253,8 @@ host::Routine CoinFlight(GoldFlyToTargetMessage m) {
     for (int k = 0; k < coins; ++k) {
         auto inFlight = std::make_shared<CoinInFlight>();
         host::Object* fx = SpawnCoin(m.parent);
-        PlaySound("booster_to_coins");
-        PlaySound("coin_fly");
+        AudioManager::PlayOnce("booster_to_coins");
+        AudioManager::PlayOnce("coin_fly");
         if (fx) fx->SetPosition(start);
         host::Ref<host::Object> coin = fx ? fx->ref() : host::Ref<host::Object>();
         float t = 0;
@@ -277,7 +273,7 @@ host::Routine CoinFlight(GoldFlyToTargetMessage m) {
                 }
                 // A coin whose effect was taken away is counted as landed: the counter shows the whole amount.
                 if (!lost) {
-                    PlaySound("coin_collect");
+                    AudioManager::PlayOnce("coin_collect");
                     ReturnCoin(*o);
                 }
                 const int amount = std::min(step, *remaining);

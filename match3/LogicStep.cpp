@@ -39,14 +39,6 @@ const T* SharedPayload(const LogicMessageEvent& e) {
     return e.As<T>();
 }
 
-void PlaySound(const char* name) {
-    if (auto* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
-}
-
-void Render(RenderMessageType type, std::any payload = {}) {
-    if (auto* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
-}
-
 // The board play is on: the controller's, else the one the message came with.
 Board* CurrentBoard(Board* fallback) {
     GameLogic* logic = GameLogic::Instance();
@@ -80,7 +72,7 @@ void SwitchElement(const LogicMessageEvent& e) {
         Swap(*board, *m, false);
         return;
     }
-    Render(RenderMessageType::GloveMove, render::GloveMove{m->element1, m->element2});
+    RenderManager::Send(RenderMessageType::GloveMove, render::GloveMove{m->element1, m->element2});
     logic.DropUsed(DropType::Glove, true);
     Board* current = CurrentBoard(board);
     current->setMovingCount(current->movingCount() + 1);
@@ -91,7 +83,7 @@ void SwitchElement(const LogicMessageEvent& e) {
     bool isFirst = true;
     loop->AddUpdateToManager(MakeAction([copy, current, t, isFirst](float dt) mutable {
         if (isFirst && t >= LogicStep::GloveSwapTime) {
-            PlaySound("booster6_gloves");
+            AudioManager::PlayOnce("booster6_gloves");
             isFirst = false;
             Swap(*copy.board, copy, true);
             t += dt;
@@ -135,7 +127,7 @@ void ButterFlyToTarget(const LogicMessageEvent& e) {
     if (!m || !m->board) return Skip(e, "no butterfly record");
     if (!host::Engine::Running()) return Skip(e, "no engine");
     Board* board = m->board;
-    Render(RenderMessageType::ButterFly);
+    RenderManager::Send(RenderMessageType::ButterFly);
 
     host::Object* parent = board->container.get();
     host::Object* fx = nullptr;
@@ -145,7 +137,7 @@ void ButterFlyToTarget(const LogicMessageEvent& e) {
     const bool owned = m->element && board->Owns(m->element);
     fx->SetRotation(host::Quat{});
     fx->SetPosition(owned ? m->element->WorldPosition() : board->ToWorld({}));
-    PlaySound("collect_butterfly");
+    AudioManager::PlayOnce("collect_butterfly");
     if (owned) DestroyPiece(*board, m->element);
     GameLogicState& logic = board->Logic();
     logic.isFinish = ProcessTool::isFinishCheck(*board, m->flag != 0);

@@ -30,32 +30,6 @@ namespace {
 
 using host::Vec3;
 
-void PlaySound(const char* name) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
-}
-
-void Render(RenderMessageType type, std::any payload) {
-    if (RenderManager* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
-}
-
-// A level job that runs `action` once more than `seconds` of level time have passed (at least one
-// frame later), unless `alive` has expired by then.
-void After(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action) {
-    UpdateManager* loop = UpdateManager::Instance();
-    if (!loop) return;
-    auto clock = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(
-        MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
-            if (alive.expired()) return true;
-            if (*clock > seconds) {
-                action();
-                return true;
-            }
-            *clock += dt;
-            return false;
-        }));
-}
-
 // World position of an interface anchor, in the board's plane.
 Vec3 AnchorWorld(const host::Object* anchor) {
     const host::Camera* cam = host::Camera::Main();
@@ -120,12 +94,12 @@ void SkillManager::OnFrame() {
 void SkillManager::ActiveSkill(std::uint32_t, const std::any&) { ++requestNum; }
 
 void SkillManager::OpenBook() {
-    PlaySound("book_open");
-    Render(RenderMessageType::ControllBook, true);
+    AudioManager::PlayOnce("book_open");
+    RenderManager::Send(RenderMessageType::ControllBook, true);
     isOpeningBook = true;
     isSkilling = true;
     const std::weak_ptr<host::AliveToken> me = aliveToken();
-    After(BookTime, me, [this, me] {
+    UpdateManager::AfterLevelTime(BookTime, me, [this, me] {
         isOpeningBook = false;
         UpdateManager* loop = UpdateManager::Instance();
         if (!loop) return;
@@ -148,10 +122,10 @@ void SkillManager::OpenBook() {
 }
 
 void SkillManager::CloseBook() {
-    PlaySound("book_close");
-    Render(RenderMessageType::ControllBook, false);
+    AudioManager::PlayOnce("book_close");
+    RenderManager::Send(RenderMessageType::ControllBook, false);
     isClosingBook = true;
-    After(BookTime, aliveToken(), [this] {
+    UpdateManager::AfterLevelTime(BookTime, aliveToken(), [this] {
         isClosingBook = false;
         isSkilling = false;
     });
@@ -208,7 +182,7 @@ void SkillManager::Attack() {
     const std::weak_ptr<host::AliveToken> boardAlive = board->aliveToken();
     const std::weak_ptr<host::AliveToken> me = aliveToken();
     for (const auto& [code, cell] : placed) {
-        PlaySound("moves_to_booster_fly");
+        AudioManager::PlayOnce("moves_to_booster_fly");
         Vec3 start = StartOf(code);
         start.z = 0;
         const Vec3 end = CellWorld(*board, *cell);
@@ -217,10 +191,10 @@ void SkillManager::Attack() {
         flight.startPos = start;
         flight.endPos = end;
         flight.flyTime = flyTime;
-        Render(RenderMessageType::ActiveSkill, flight);
+        RenderManager::Send(RenderMessageType::ActiveSkill, flight);
         board->setMovingCount(board->movingCount() + 1);
         landing_.push_back(cell);
-        After(flyTime, boardAlive, [this, me, board, c = cell, type = code] {
+        UpdateManager::AfterLevelTime(flyTime, boardAlive, [this, me, board, c = cell, type = code] {
             board->setMovingCount(board->movingCount() - 1);
             if (!me.expired()) std::erase(landing_, c);
             // Only a colour piece at rest takes the special; one that became a special meanwhile is
@@ -286,10 +260,10 @@ void SkillManager::UpdateSkillPower(Board& board, int code, Cell* cell) {
     flight.speed = PowerFlySpeed;
     flight.type = static_cast<ElementType>(code);
     flight.parent = board.container.get();
-    Render(RenderMessageType::CollectSkillPower, flight);
+    RenderManager::Send(RenderMessageType::CollectSkillPower, flight);
     Board* b = &board;
     const float power = 1.0f / static_cast<float>(N);
-    After(flyTime, board.aliveToken(), [b, power] {
+    UpdateManager::AfterLevelTime(flyTime, board.aliveToken(), [b, power] {
         b->setMovingCount(b->movingCount() - 1);
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::AddSkillPower, power);
     });

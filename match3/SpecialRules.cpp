@@ -36,14 +36,6 @@ using RequestPtr = std::shared_ptr<ElementRemoveInfo>;
 
 const DemoConfig& Tuning() { return PlayGameData::Instance().gameConfig; }
 
-void Render(RenderMessageType kind, std::any payload) {
-    if (RenderManager* rm = RenderManager::Instance()) rm->AddMessageToRenderList({kind, std::move(payload)});
-}
-
-void PlaySound(const char* name) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
-}
-
 void SetPlayerCanPlay(bool on) { MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, on); }
 
 host::Vec3 CellWorld(const Board& board, int row, int col) {
@@ -129,7 +121,7 @@ bool StopsGrass(const Cell& cell) {
 void RemoveLine(Board& board, int row, int col, bool grassFlag, int removeFromType, bool horizontal) {
     Cell* origin = board.GetCell(row, col);
     if (origin && StopsGrass(*origin)) grassFlag = false;
-    Render(horizontal ? RenderMessageType::HBombExplode : RenderMessageType::VBombExplode, BlastAt(board, row, col));
+    RenderManager::Send(horizontal ? RenderMessageType::HBombExplode : RenderMessageType::VBombExplode, BlastAt(board, row, col));
     auto info = std::make_shared<BombInfo>(horizontal ? ElementType::HorizontalBomb : ElementType::VerticalBomb,
                                            horizontal ? row : col);
     RemoveInfoList list = MakeRemoveInfoList();
@@ -168,7 +160,7 @@ void RemoveLine(Board& board, int row, int col, bool grassFlag, int removeFromTy
 
 // What a bee does when it reaches its target, by the special it carries.
 void BeeHit(Board& board, Cell* target, int type, bool grassFlag) {
-    Render(RenderMessageType::BeeHitOne, render::BeeHitOne{CellWorld(board, target->row, target->col),
+    RenderManager::Send(RenderMessageType::BeeHitOne, render::BeeHitOne{CellWorld(board, target->row, target->col),
                                                            static_cast<ElementType>(type), board.container.get()});
     switch (static_cast<ElementType>(type)) {
         case ElementType::HorizontalBomb:
@@ -192,7 +184,7 @@ void BeeHit(Board& board, Cell* target, int type, bool grassFlag) {
 
 void Repicture(Element& piece, int code) {
     if (RenderManager::Instance())
-        Render(RenderMessageType::ChangeSprite, render::ChangeSprite{&piece, code});
+        RenderManager::Send(RenderMessageType::ChangeSprite, render::ChangeSprite{&piece, code});
     else
         piece.img.sprite = code;
 }
@@ -203,7 +195,7 @@ bool IsRocket(ElementType t) { return t == ElementType::HorizontalBomb || t == E
 void RocketAndArea(Board& board, Cell* cell1, Cell* cell2, bool grassFlag) {
     const int row1 = cell1->row, col1 = cell1->col;
     QueueList(board, ListOf(Request(cell2, cell2->isHavaGrass, nullptr, false, true, 0.2f)));
-    Render(RenderMessageType::CombinAreaAndVHExplode, BlastAt(board, row1, col1));
+    RenderManager::Send(RenderMessageType::CombinAreaAndVHExplode, BlastAt(board, row1, col1));
     Held held(cell1->element());
     if (held.Alive()) {
         held.piece->setMoving(true);
@@ -213,7 +205,7 @@ void RocketAndArea(Board& board, Cell* cell1, Cell* cell2, bool grassFlag) {
     AfterLevelTime(board, 1.0f, [b, held, row1, col1, grassFlag] {
         Board& board = *b;
         if (held.Alive()) held.piece->setMoving(false);
-        PlaySound("boosters_rocket_bomb");
+        AudioManager::PlayOnce("boosters_rocket_bomb");
         const int vh3 = static_cast<int>(ElementType::VH3Bomb);
         // Bounded by the area window, as every other blast is: a row past it belongs to another area.
         for (int r : {row1 + 1, row1, row1 - 1})
@@ -274,11 +266,11 @@ void SpecialRules::RemoveArea(Board& board, int row, int col, int size, bool gra
                 if (Cell* cell = board.GetCell(r, c)) list->push_back(Request(cell, grassFlag, info));
 
     if (size <= 5) {
-        Render(RenderMessageType::AreaBombExplode, BlastAt(board, row, col));
+        RenderManager::Send(RenderMessageType::AreaBombExplode, BlastAt(board, row, col));
         QueueList(board, std::move(list));
         return;
     }
-    Render(RenderMessageType::CombineAreaBombExplode, BlastAt(board, row, col));
+    RenderManager::Send(RenderMessageType::CombineAreaBombExplode, BlastAt(board, row, col));
     Cell* origin = board.GetCell(row, col);
     Held held(origin ? origin->element() : nullptr);
     if (held.Alive()) held.piece->setMoving(true);
@@ -298,7 +290,7 @@ void SpecialRules::RemoveAll(Board& board, int row, int col, bool grassFlag) {
         ElementType::AreaBomb,
         host::Vec2(static_cast<float>(board.levelRowEnd), static_cast<float>(board.levelColStart)),
         host::Vec2(static_cast<float>(board.levelRowStart), static_cast<float>(board.levelColEnd)));
-    Render(RenderMessageType::CombineColorBombExplode, BlastAt(board, row, col));
+    RenderManager::Send(RenderMessageType::CombineColorBombExplode, BlastAt(board, row, col));
     Cell* origin = board.GetCell(row, col);
     Held held(origin ? origin->element() : nullptr);
     if (held.Alive()) {
@@ -328,7 +320,7 @@ void SpecialRules::RemoveAll(Board& board, int row, int col, bool grassFlag) {
 }
 
 void SpecialRules::FlyRemove(Board& board, int row, int col, bool grassFlag) {
-    Render(RenderMessageType::CombinBeesExplode, BlastAt(board, row, col));
+    RenderManager::Send(RenderMessageType::CombinBeesExplode, BlastAt(board, row, col));
     RemoveInfoList list = MakeRemoveInfoList();
     static constexpr int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};  // above, below, right, left
     for (const auto& d : around)
@@ -356,7 +348,7 @@ void SpecialRules::FlyRemoveOneTarger(Board& board, int row, int col, int num, i
         const host::Vec3 to = ProcessTool::GetPosition(board, target->row, target->col);
         const float flyTime =
             tuning.BeeBoomFlySpeed > 0 ? host::Vec3::Distance(to, from) / tuning.BeeBoomFlySpeed : 0.0f;
-        Render(RenderMessageType::SingleBeeExplod,
+        RenderManager::Send(RenderMessageType::SingleBeeExplod,
                render::SingleBeeExplod{CellWorld(board, row, col), board.container.get(), from,
                                        host::Vec2(static_cast<float>(row), static_cast<float>(col)), to, 0.0f, flyTime,
                                        &board, static_cast<ElementType>(type), 99.0f, tuning.BeeBoomFlySpeed});
@@ -491,7 +483,7 @@ void SpecialRules::CombineExplode(Board& board, Element* elem1, Element* elem2, 
     const int beeLevel = board.Logic().BeeLevel;
 
     if (rocket(t1) && rocket(t2)) {
-        PlaySound("boosters_rocket_double");
+        AudioManager::PlayOnce("boosters_rocket_double");
         RemoveRow(board, row1, col1, grassFlag, -1);
         RemoveCol(board, row1, col1, grassFlag, -1);
     } else if (either(rocket, area)) {
@@ -536,7 +528,7 @@ void SpecialRules::PlayColorBombLightning(const render::ColorBombExplode& payloa
     }
     std::weak_ptr<host::AliveToken> boardAlive = board.aliveToken();
     auto throwLine = [m, boardAlive](std::size_t i) {
-        PlaySound("booster_crown");
+        AudioManager::PlayOnce("booster_crown");
         // The line's moving end travels from the bomb to the piece; it arrives when the move ends.
         auto end = std::make_shared<host::Vec3>(m->selfPos);
         auto move =

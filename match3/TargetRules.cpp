@@ -34,10 +34,6 @@ int* Entry(std::vector<int>& list, int slot) {
     return &list[static_cast<std::size_t>(slot)];
 }
 
-void Render(RenderMessageType type, std::any payload) {
-    if (RenderManager* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
-}
-
 void Queue(LogicMessageType type, std::any payload) {
     if (UpdateManager* loop = UpdateManager::Instance()) loop->AddMessageToLogicUpdate({type, std::move(payload)});
 }
@@ -322,7 +318,7 @@ void TargetRules::UpdateTargetState(Board& board, int code, int layer, Element* 
         r.board = &board;
         r.element = piece;
         r.layer = layer;
-        Render(RenderMessageType::CollectStandardElement, r);
+        RenderManager::Send(RenderMessageType::CollectStandardElement, r);
         return;
     }
     if (slot == 9) {
@@ -335,7 +331,7 @@ void TargetRules::UpdateTargetState(Board& board, int code, int layer, Element* 
     r.delay = flight;
     r.board = &board;
     r.para = slot == 12 ? 0.5f : VaseEndScale(*piece);
-    Render(slot == 12 ? RenderMessageType::CollectPearl : RenderMessageType::CollectVaseElement, r);
+    RenderManager::Send(slot == 12 ? RenderMessageType::CollectPearl : RenderMessageType::CollectVaseElement, r);
     logic.isFinish = ProcessTool::isFinishCheck(board, false);
     Board* b = &board;
     AfterLevelTime(board, flight + CollectHoldTime, [b, slot] { ProcessTool::Statements(*b, slot); });

@@ -390,4 +390,8 @@ host::Routine AudioManager::EffectFadeOut(std::string effectName, float fadeOutT
     s->SetVolume(1);
 }
 
+void AudioManager::PlayOnce(const std::string& audioEffectName) {
+    if (AudioManager* audio = Instance()) audio->PlayAudioEffect(audioEffectName, false, 1.0f);
+}
+
 }  // namespace fh

@@ -29,6 +29,8 @@ public:
     // Loop false: once more on top of what the source plays, at its present pitch (speed ignored).
     // Loop true: the source loops at pitch `speed` until stopped; the pitch stays on the source.
     void PlayAudioEffect(const std::string& audioEffectName, bool loop, float speed);
+    // One shot at normal speed on the running audio manager, if there is one.
+    static void PlayOnce(const std::string& audioEffectName);
     // Once, unless the name is still blocked; then the name is blocked for `time` seconds.
     void PlayAudioEffect(const std::string& audioEffectName, float time);
     // With underPlotControl every routine of the player stops too (fades, step loops, music switch).

@@ -121,6 +121,21 @@ host::Until UpdateManager::WaitLevelTime(float seconds) {
     return host::Until{[counter, seconds] { return *counter > seconds; }};
 }
 
+void UpdateManager::AfterLevelTime(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action) {
+    UpdateManager* loop = Instance();
+    if (!loop) return;
+    auto clock = std::make_shared<float>(0.0f);
+    loop->AddUpdateToManager(MakeAction([clock, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
+        if (alive.expired()) return true;
+        if (*clock > seconds) {
+            action();
+            return true;
+        }
+        *clock += dt;
+        return false;
+    }));
+}
+
 template <class List>
 static void Prune(List& list) {
     for (std::size_t i = list.size(); i-- > 0;) {

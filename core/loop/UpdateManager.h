@@ -7,6 +7,7 @@
 
 #include "core/loop/IUpdate.h"
 #include "core/scene/SceneSingleton.h"
+#include "host/ref.h"
 #include "host/routine.h"
 #include "host/tween.h"
 #include "match3/LogicMessageEvent.h"
@@ -50,6 +51,9 @@ public:
     // A wait of `seconds` of level time for the engine's routines: a job of the level list counts
     // it, so it stops while the level is paused, and it lasts at least one frame more.
     host::Until WaitLevelTime(float seconds);
+    // Runs `action` once more than `seconds` of level time have passed (at least one frame later),
+    // unless `alive` has expired by then. Nothing runs without a frame loop.
+    static void AfterLevelTime(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action);
 
     // The end of a level: its routines stop, and its jobs, queued logic and render messages and
     // registered tweens are dropped, since they all refer to its boards. Tweens of other scenes
