@@ -46,19 +46,8 @@ void Render(RenderMessageType kind, std::any payload) {
 
 // Runs `then` on the first frame after more than `seconds` of frame time, as a job of the level
 // list (so it waits while the level is paused). Without a frame loop it runs at once.
-void AfterLevelTime(float seconds, std::function<void()> then) {
-    UpdateManager* um = UpdateManager::Instance();
-    if (!um) {
-        then();
-        return;
-    }
-    auto elapsed = std::make_shared<float>(0.0f);
-    um->AddUpdateToManager(MakeAction([elapsed, seconds, then = std::move(then)](float dt) {
-        *elapsed += dt;
-        if (*elapsed <= seconds) return false;
-        then();
-        return true;
-    }));
+void AfterLevelTime(const std::shared_ptr<host::AliveToken>& alive, float seconds, std::function<void()> then) {
+    UpdateManager::AfterMoreThan(seconds, alive, std::move(then));
 }
 
 }  // namespace
@@ -105,7 +94,7 @@ void Element::setType(ElementType t) {
 
 void Element::StartAutoExplode() {
     // Goes off 0.3 s after it was made, unless it moved, was removed or went off in between.
-    AfterLevelTime(0.3f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
+    AfterLevelTime(alive_, 0.3f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
         if (token.expired()) return;
         if (!self->active || !self->IsBomb() || self->moving() || self->removed || self->exploded) return;
         Cell* c = self->cell();
@@ -153,7 +142,7 @@ void Element::CreateStandard(std::int32_t code, bool animate, bool isUpdateTarge
             } else {
                 Render(code == 41 ? RenderMessageType::WhiteCloudCreate : RenderMessageType::BlackCloudCreate,
                        render::CloudCreate{WorldPosition(), board->container.get()});
-                AfterLevelTime(0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
+                AfterLevelTime(alive_, 0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
                     if (!token.expired()) Render(RenderMessageType::ShowOrHideSprite, render::ShowOrHideSprite{self, true});
                 });
             }
@@ -165,7 +154,7 @@ void Element::CreateStandard(std::int32_t code, bool animate, bool isUpdateTarge
             else logic.currentBlackCloudNum += 1;
             if (animate) {
                 Render(RenderMessageType::BlackCloudLevelUp, render::CloudCreate{WorldPosition(), board->container.get()});
-                AfterLevelTime(0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
+                AfterLevelTime(alive_, 0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
                     if (!token.expired()) Render(RenderMessageType::ChangeSprite, render::ChangeSprite{self, 43});
                 });
             } else {
@@ -237,7 +226,7 @@ void Element::CreateBottom(std::int32_t code, bool animate, bool /*isUpdateTarge
         if (animate && board) {
             Render(RenderMessageType::ShowOrHideSprite, render::ShowOrHideSprite{this, false});
             Render(RenderMessageType::GrassCreate, render::GrassCreate{WorldPosition(), board->container.get()});
-            AfterLevelTime(0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
+            AfterLevelTime(alive_, 0.4f, [token = std::weak_ptr<host::AliveToken>(alive_), self = this] {
                 if (!token.expired()) Render(RenderMessageType::ShowOrHideSprite, render::ShowOrHideSprite{self, true});
             });
         }

@@ -175,10 +175,6 @@ void QueueRemoval(Board& board, RemoveInfoList list) {
                                      RemoveElementListMessage(std::move(list), 0, &board, 0, nullptr, ElementType::None)});
 }
 
-void QueueRender(RenderMessageType type, std::any payload) {
-    if (auto* rm = RenderManager::Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
-}
-
 // The class a match of these run lengths makes, before re-targeting. Unlike the dry run, a cross of
 // four and four makes an area bomb.
 ElementType ClassOf(std::size_t V, std::size_t H, bool square) {
@@ -357,7 +353,7 @@ ElementType RemoveMatchTool::Match(Board& board, Element& piece, bool) {
         if (entry->ChangeToBomb == ElementType::None) {
             if (entry->cell->Blocked()) continue;
             ++count;
-            QueueRender(RenderMessageType::CreateOneMoveToBomb,
+            RenderManager::Send(RenderMessageType::CreateOneMoveToBomb,
                         render::CreateOneMoveToBomb{&board, piece.typeCode(), entry->cell, piece.WorldPosition(), mergeTime});
         } else if (found != ElementType::FlyBomb) {
             if (Element* e = entry->cell->element()) e->isReadyToBomb = true;
@@ -374,7 +370,7 @@ ElementType RemoveMatchTool::Match(Board& board, Element& piece, bool) {
                 clock += dt;
                 return false;
             }
-            if (!alive.expired()) QueueRender(RenderMessageType::MixElement, render::MixElement{origin});
+            if (!alive.expired()) RenderManager::Send(RenderMessageType::MixElement, render::MixElement{origin});
             return true;
         }));
     }

@@ -95,17 +95,7 @@ void AddLevelJob(Board& board, std::function<bool(float)> step) {
 
 // Runs `then` on the first frame after more than `seconds` of level time (at once without a frame loop).
 void AfterLevelTime(Board& board, float seconds, std::function<void()> then) {
-    if (!UpdateManager::Instance()) {
-        then();
-        return;
-    }
-    auto elapsed = std::make_shared<float>(0.0f);
-    AddLevelJob(board, [elapsed, seconds, then = std::move(then)](float dt) {
-        *elapsed += dt;
-        if (*elapsed <= seconds) return false;
-        then();
-        return true;
-    });
+    UpdateManager::AfterMoreThan(seconds, board.aliveToken(), std::move(then));
 }
 
 void RaiseMoving(Board& board) { board.setMovingCount(board.movingCount() + 1); }

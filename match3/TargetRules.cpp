@@ -50,24 +50,6 @@ void RefreshCounters(GameLogicState& logic) {
     else if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->UpdateTargetNum();
 }
 
-// A level job that runs `action` once more than `seconds` have passed; dropped with its board.
-void AfterLevelTime(Board& board, float seconds, std::function<void()> action) {
-    UpdateManager* loop = UpdateManager::Instance();
-    if (!loop) {
-        action();  // no frame loop: nothing would ever run it
-        return;
-    }
-    std::weak_ptr<host::AliveToken> alive = board.aliveToken();
-    float elapsed = 0;
-    loop->AddUpdateToManager(MakeAction([alive, seconds, elapsed, action = std::move(action)](float dt) mutable {
-        if (alive.expired()) return true;
-        elapsed += dt;
-        if (elapsed <= seconds) return false;
-        action();
-        return true;
-    }));
-}
-
 // A level job that runs `action` once the board has had nothing moving for `span` seconds in a row;
 // every frame with something moving starts the clock again.
 void WhenStill(Board& board, float span, std::function<void()> action) {
@@ -242,7 +224,7 @@ void PlayCollectVaseElement(RenderManager&, const RenderMessageEvent& e) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("collect_vase", 0.1f);
     std::weak_ptr<host::AliveToken> alive = vase->aliveToken();
     Board* b = &board;
-    AfterLevelTime(board, std::max(m->delay, 0.0f) + TargetRules::CollectHoldTime, [b, vase, alive] {
+    UpdateManager::AfterMoreThan(std::max(m->delay, 0.0f) + TargetRules::CollectHoldTime, board.aliveToken(), [b, vase, alive] {
         if (alive.expired() || !b->Owns(vase)) {
             DebugUtils::Log(DebugType::Other, "collected piece already gone at the end of its flight");
             return;
@@ -334,7 +316,7 @@ void TargetRules::UpdateTargetState(Board& board, int code, int layer, Element* 
     RenderManager::Send(slot == 12 ? RenderMessageType::CollectPearl : RenderMessageType::CollectVaseElement, r);
     logic.isFinish = ProcessTool::isFinishCheck(board, false);
     Board* b = &board;
-    AfterLevelTime(board, flight + CollectHoldTime, [b, slot] { ProcessTool::Statements(*b, slot); });
+    UpdateManager::AfterMoreThan(flight + CollectHoldTime, board.aliveToken(), [b, slot] { ProcessTool::Statements(*b, slot); });
 }
 
 bool TargetRules::isFinishCheck(Board& board, bool) {

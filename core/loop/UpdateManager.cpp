@@ -136,6 +136,22 @@ void UpdateManager::AfterLevelTime(float seconds, std::weak_ptr<host::AliveToken
     }));
 }
 
+void UpdateManager::AfterMoreThan(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action) {
+    UpdateManager* loop = Instance();
+    if (!loop) {
+        if (!alive.expired()) action();
+        return;
+    }
+    auto elapsed = std::make_shared<float>(0.0f);
+    loop->AddUpdateToManager(MakeAction([elapsed, seconds, alive = std::move(alive), action = std::move(action)](float dt) {
+        if (alive.expired()) return true;
+        *elapsed += dt;
+        if (*elapsed <= seconds) return false;
+        action();
+        return true;
+    }));
+}
+
 template <class List>
 static void Prune(List& list) {
     for (std::size_t i = list.size(); i-- > 0;) {

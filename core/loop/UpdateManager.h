@@ -54,6 +54,9 @@ public:
     // Runs `action` once more than `seconds` of level time have passed (at least one frame later),
     // unless `alive` has expired by then. Nothing runs without a frame loop.
     static void AfterLevelTime(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action);
+    // Runs `action` on the first frame after which more than `seconds` of level time have passed,
+    // unless `alive` has expired by then. Without a frame loop it runs at once.
+    static void AfterMoreThan(float seconds, std::weak_ptr<host::AliveToken> alive, std::function<void()> action);
 
     // The end of a level: its routines stop, and its jobs, queued logic and render messages and
     // registered tweens are dropped, since they all refer to its boards. Tweens of other scenes
