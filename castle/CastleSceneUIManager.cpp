@@ -72,7 +72,7 @@ void CastleSceneUIManager::CancelMaskCastleUI() {
 void CastleSceneUIManager::PressEsc(std::uint32_t, const std::any&) {
     auto* dialogs = DialogManagerTemp::Instance();
     if ((dialogs && dialogs->IsDialogShowing()) || GlobalVariables::IsMaskCastleUI || GlobalVariables::IsMaskDialog) return;
-    SdkProxyController::Exit(nullptr, nullptr);
+    if (auto* sdk = SdkProxyController::Instance()) sdk->Exit(nullptr, nullptr);
 }
 
 void CastleSceneUIManager::CloseAllDialogs(std::uint32_t, const std::any&) {

@@ -6,6 +6,7 @@
 
 #include "host/audio.h"
 #include "host/imgui_layer.h"
+#include "host/main_thread.h"
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -44,6 +45,7 @@ Object* Scene::Find(std::string_view path) const {
 Engine& Engine::Start(EngineOptions options) {
     if (g_engine) throw std::logic_error("Engine::Start: already running");
     g_engine.reset(new Engine(std::move(options)));
+    MainThread::Reset();
     return *g_engine;
 }
 
@@ -63,6 +65,7 @@ void Engine::Stop() {
     e.routines_.clear();
     e.tweens_->KillAll(false);
     g_engine.reset();
+    MainThread::Reset();  // tasks posted for this engine must not run in the next one
 }
 
 Engine& Engine::Get() {
@@ -265,11 +268,15 @@ void Engine::SkipWaits(int group) {
     if (group != 0) skipGroups_.push_back(group);
 }
 
-bool Engine::WaitOver(const WaitState& w, bool fixedPhase) const {
+bool Engine::WaitOver(const WaitState& w, Phase phase) const {
+    if (w.kind == WaitKind::EndOfFrame) return phase == Phase::EndOfFrame;
+    if (phase == Phase::EndOfFrame) return false;
+    const bool fixedPhase = phase == Phase::Fixed;
     if (w.skipGroup != 0 && std::find(skipGroups_.begin(), skipGroups_.end(), w.skipGroup) != skipGroups_.end())
         return true;
     if (clock_.frameCount <= w.frame) return false;  // never in the frame in which it waited
     switch (w.kind) {
+        case WaitKind::EndOfFrame: return false;
         case WaitKind::None:
         case WaitKind::NextFrame: return !fixedPhase;
         case WaitKind::FixedStep: return fixedPhase;
@@ -302,7 +309,7 @@ bool Engine::Resume(RoutineEntry& e) {
     return true;
 }
 
-void Engine::ResumeRoutines(bool fixedPhase) {
+void Engine::ResumeRoutines(Phase phase) {
     MergeStartedRoutines();
     std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -313,14 +320,14 @@ void Engine::ResumeRoutines(bool fixedPhase) {
             if (e.ownerAlive.expired() || !e.owner->object().activeInHierarchy()) e.status->stopped = true;
             continue;
         }
-        if (!WaitOver(e.routine.handle().promise().wait, fixedPhase)) continue;
+        if (!WaitOver(e.routine.handle().promise().wait, phase)) continue;
         Resume(e);
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const RoutineEntry& r) { return r.status->stopped || r.status->done; }),
                     routines_.end());
     MergeStartedRoutines();
-    if (!fixedPhase) skipGroups_.clear();
+    if (phase == Phase::Frame) skipGroups_.clear();
 }
 
 // ---- the frame ----
@@ -347,7 +354,7 @@ void Engine::RunFixedSteps() {
             if (b && b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled())
                 SafeCall(*b, "fixed step", &Behaviour::OnFixedStep);
         }
-        ResumeRoutines(true);
+        ResumeRoutines(Phase::Fixed);
     }
     if (steps == 8 && fixedAccumulator_ > clock_.fixedDeltaTime) fixedAccumulator_ = 0;  // spiral guard
 }
@@ -580,6 +587,8 @@ void Engine::RunFrame() {
     clock_.time += clock_.deltaTime;
     clock_.realTime += dt;
 
+    // 0. work handed to the main thread
+    RunFrameStart();
     // 1. input
     backend_->PollInput(input_);
     if (input_.quitRequested) quitRequested_ = true;
@@ -591,18 +600,42 @@ void Engine::RunFrame() {
     // 4. per-frame calls
     RunFrameCalls();
     // 5. routines
-    ResumeRoutines(false);
+    ResumeRoutines(Phase::Frame);
     // 6. tweens
     tweens_->Advance(clock_.deltaTime, clock_.unscaledDeltaTime);
     // Sounds keep their own time, unscaled.
     Audio::Get().Advance(clock_.unscaledDeltaTime);
     // 7. drawing
     Draw();
+    ResumeRoutines(Phase::EndOfFrame);
     // 8. structural changes, deletion last
     ApplyStructuralChanges();
     input_.BeginFrame();
 
     if (options_.fixedFrameTime <= 0 && clock_.targetFrameRate > 0) backend_->WaitForFrame(1.0 / clock_.targetFrameRate);
+}
+
+void Engine::RunFrameStart() {
+    MainThread::Drain();
+    // A hook may add or remove hooks; this frame runs the ones present at its start.
+    auto hooks = frameStartHooks_;
+    for (auto& [id, hook] : hooks) {
+        try {
+            hook();
+        } catch (const std::exception& ex) {
+            ReportException(ex.what(), "frame-start hook");
+        }
+    }
+}
+
+int Engine::AddFrameStartHook(std::function<void()> hook) {
+    int id = nextHandlerId_++;
+    frameStartHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::RemoveFrameStartHook(int id) {
+    std::erase_if(frameStartHooks_, [id](const auto& h) { return h.first == id; });
 }
 
 bool Engine::StepUntil(const std::function<bool()>& pred, int maxFrames) {

@@ -2,9 +2,10 @@
 // The engine host: scenes, the frame in its fixed order, time, randomness, input, drawing.
 //
 // One frame, in this order:
+//   0. tasks posted to the main thread, then the frame-start hooks
 //   1. input is sampled            5. routines resume
 //   2. pending starts run          6. tweens advance
-//   3. fixed steps (0..n)          7. drawing
+//   3. fixed steps (0..n)          7. drawing, then routines waiting for the end of the frame
 //   4. per-frame calls             8. structural changes: scene switch, deferred destroys
 #include <cstdint>
 #include <functional>
@@ -123,6 +124,9 @@ public:
     using OverlayPass = std::function<void(DrawList&)>;
     int AddOverlayPass(OverlayPass pass);
     void RemoveOverlayPass(int id);
+    // Called at the start of every frame, after the posted tasks, in the order added.
+    int AddFrameStartHook(std::function<void()> hook);
+    void RemoveFrameStartHook(int id);
 
     // Internal: used by Object and Behaviour.
     void RegisterBehaviour(Behaviour& b);
@@ -147,13 +151,15 @@ private:
     void RunStarts();
     void RunFixedSteps();
     void RunFrameCalls();
-    void ResumeRoutines(bool fixedPhase);
+    enum class Phase { Fixed, Frame, EndOfFrame };
+    void ResumeRoutines(Phase phase);
+    void RunFrameStart();
     bool Resume(RoutineEntry& e);
     void Draw();
     void ApplyStructuralChanges();
     void DestroyNow(std::unique_ptr<Object> obj);
     void SwitchTo(std::unique_ptr<Scene> scene, const std::string& name);
-    bool WaitOver(const WaitState& w, bool fixedPhase) const;
+    bool WaitOver(const WaitState& w, Phase phase) const;
     void DestroyBehaviourNow(Behaviour& b);
     void MergeStartedRoutines();
     void CompactBehaviours();
@@ -179,6 +185,7 @@ private:
     std::unique_ptr<PendingScene> pendingScene_;
     std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
     std::vector<std::pair<int, OverlayPass>> overlays_;
+    std::vector<std::pair<int, std::function<void()>>> frameStartHooks_;
     std::vector<int> skipGroups_;
     ExceptionSink exceptionSink_;
     double fixedAccumulator_ = 0;

@@ -5,7 +5,8 @@
 //   behaviour.StartRoutine(Blink(sprite));
 //
 // A routine runs synchronously up to its first wait when started. It is resumed in the routine
-// phase of a later frame (never in the frame in which it waited) once its wait is over.
+// phase of a later frame (never in the frame in which it waited) once its wait is over; only
+// EndOfFrame resumes in the same frame, after drawing.
 // Deactivating or destroying the owner's object stops it for good. An exception ends that routine
 // only; it is logged.
 #include <coroutine>
@@ -17,7 +18,7 @@
 
 namespace host {
 
-enum class WaitKind { None, NextFrame, ScaledSeconds, RealSeconds, FixedStep, Until };
+enum class WaitKind { None, NextFrame, ScaledSeconds, RealSeconds, FixedStep, Until, EndOfFrame };
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
@@ -107,6 +108,8 @@ struct TimedWait {
 };
 
 using NextFrame = TimedWait<WaitKind::NextFrame>;
+// Waits until the end of the current frame, after drawing (also in the frame in which it waited).
+using EndOfFrame = TimedWait<WaitKind::EndOfFrame>;
 using NextFixedStep = TimedWait<WaitKind::FixedStep>;
 // Waits for seconds of scaled game time (stops with a time scale of 0).
 inline TimedWait<WaitKind::ScaledSeconds> Seconds(double s) { return {s, 0}; }

@@ -64,7 +64,7 @@ void MainSceneUIManager::ConnectFaceBook() { DebugUtils::Log(DebugType::Other, "
 
 void MainSceneUIManager::PressEsc(std::uint32_t, const std::any&) {
     if (auto* d = DialogManagerTemp::Instance(); d && d->IsDialogShowing()) return;
-    SdkProxyController::Exit([] { host::Engine::Get().RequestQuit(); }, nullptr);
+    if (auto* sdk = SdkProxyController::Instance()) sdk->Exit([] { host::Engine::Get().RequestQuit(); }, nullptr);
 }
 
 void MainSceneUIManager::FacebookStatusChanged(std::uint32_t, const std::any&) {

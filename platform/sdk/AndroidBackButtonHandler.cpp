@@ -14,7 +14,7 @@ void AndroidBackButtonHandler::OnFrame() {
     double now = e.clock().NowLocalSeconds() * 1000.0;
     if (now - lastTime < kSecondPressMs) {
         // The notice keeps its time, so later presses within the window also ask again.
-        SdkProxyController::Exit(nullptr, nullptr);
+        if (auto* sdk = SdkProxyController::Instance()) sdk->Exit(nullptr, nullptr);
         return;
     }
     Toast::ShowMessage("再按一次退出");

@@ -10,14 +10,12 @@
 #include "host/engine.h"
 #include "host/routine.h"
 #include "host/templates.h"
+#include "platform/sdk/SdkProxyController.h"
 
 namespace fh {
 HOST_REGISTER_BEHAVIOUR(RemoteGameConfig);
 
 namespace {
-
-// The SDK's configuration text. With no SDK client on the desktop this is the failure answer.
-std::string SdkConfigText() { return "{}"; }
 
 // A member as an integer: numbers are cut to whole values inside the 32-bit range, anything else is 0.
 std::int32_t IntegerValue(const nlohmann::json& v) {
@@ -65,7 +63,7 @@ void RemoteGameConfig::OnStart() {
 
 host::Routine RemoteGameConfig::FetchConfig() {
     co_await host::Seconds(0.1);
-    OnGetConfig(SdkConfigText());
+    OnGetConfig(SdkProxyController::GetConfig());
     co_return;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/sdk/SdkBridge.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 namespace fh {
 
@@ -142,6 +145,26 @@ const std::vector<WireGetter>& PayPointGetters() {
         {"getLocalizedDesc", R::String},
     };
     return getters;
+}
+
+std::string PayPoint::ToJsonString() const {
+    // The shortest text that reads back as the same float, so 6 is "6" and 5.99 is "5.99".
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, localizedPrice);
+    const std::string priceString(buf, res.ec == std::errc() ? res.ptr : buf);
+    nlohmann::ordered_json j;
+    j["id"] = id;
+    j["code"] = code.value_or("");
+    j["name"] = name.value_or("");
+    j["price"] = price;
+    j["priceString"] = priceString;
+    j["localPriceString"] = localizedPriceString.value_or("");
+    j["isoCurrencyCode"] = isoCurrencyCode.value_or("");
+    j["desc"] = desc.value_or("");
+    j["localizedName"] = localizedName.value_or("");
+    j["localizedDesc"] = localizedDesc.value_or("");
+    // Store texts are outside input: a broken sequence must not throw.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace fh

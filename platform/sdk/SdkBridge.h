@@ -49,6 +49,8 @@ struct PayPoint {
     std::optional<std::string> localizedDesc;
 
     bool IsEmpty() const { return id == 0 && !code.has_value(); }
+    // The record as a JSON object text, members in a fixed order, absent texts as "".
+    std::string ToJsonString() const;
     bool operator==(const PayPoint&) const = default;
 };
 

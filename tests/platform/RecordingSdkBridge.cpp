@@ -57,12 +57,23 @@ WireReply RecordingSdkBridge::CallStatic(const std::string& method, const std::v
     return Answer(method, args);
 }
 
+void RecordingSdkBridge::ReplyAppInfo(const std::string& key, std::string value) {
+    std::lock_guard guard(mutex);
+    appInfo[key] = std::move(value);
+}
+
 WireReply RecordingSdkBridge::Answer(const std::string& method, const std::vector<WireArg>& args) {
     std::lock_guard guard(mutex);
     const WireSignature* row = FindWireSignature(method, args);
     if (!row) {
         violations.push_back("no such call: " + Describe(method, args));
         return WireFailure{"no such method " + Describe(method, args)};
+    }
+    if (method == "getAppInfo" && args.size() == 2) {
+        if (const auto* key = std::get_if<std::string>(&args[1])) {
+            auto it = appInfo.find(*key);
+            if (it != appInfo.end()) return it->second;
+        }
     }
     auto scripted = replies.find(method);
     if (scripted == replies.end()) return DefaultReply(row->result);

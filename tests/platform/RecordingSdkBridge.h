@@ -27,6 +27,8 @@ public:
     // Every later call of `method` answers `reply`; unscripted calls answer null (false, 0, or an
     // empty array, by the table's result).
     void Reply(const std::string& method, WireReply reply);
+    // "getAppInfo" for one key answers `value` (before any reply scripted for the whole method).
+    void ReplyAppInfo(const std::string& key, std::string value);
     // A pay point object whose getters answer from `getters`.
     SdkObjectHandle AddObject(std::map<std::string, WireReply> getters);
 
@@ -59,6 +61,7 @@ private:
     std::vector<std::string> objectCalls;
     std::vector<std::string> violations;
     std::map<std::string, WireReply> replies;
+    std::map<std::string, std::string> appInfo;
     std::vector<std::map<std::string, WireReply>> objects;
     std::function<void(const RecordedCall&)> observer;
 };

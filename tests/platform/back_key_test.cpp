@@ -1,7 +1,7 @@
 // The back key: a notice first, the SDK's exit dialog on a second press within three seconds.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "platform/SdkFixture.h"
 #include "platform/sdk/AndroidBackButtonHandler.h"
 #include "platform/sdk/SdkProxyController.h"
 #include "platform/sdk/Toast.h"
@@ -14,11 +14,11 @@ namespace {
 
 constexpr double kStartUtc = 1'700'000'000.0;
 
-class BackKeyTest : public EngineTest {
+class BackKeyTest : public SdkTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        SdkProxyController::exitRequests = 0;
+        SdkTest::SetUp();
+        Controller();
         engine().clock().SetNowUtc(kStartUtc);
         engine().clock().SetLocalOffset(0);
         handler = &engine().CreateObject("Back").Add<AndroidBackButtonHandler>();
@@ -31,13 +31,19 @@ protected:
         engine().input().ReleaseKey(host::Key::Escape);
         Step();
     }
+    // Exit dialogs asked of the SDK so far.
+    int ExitRequests() const {
+        int n = 0;
+        for (const auto& call : fake->Calls()) n += call.method == "onExit";
+        return n;
+    }
     AndroidBackButtonHandler* handler = nullptr;
 };
 
 TEST_F(BackKeyTest, FirstPressShowsTheNoticeAndKeepsItsTime) {
     PressAt(0);
     EXPECT_EQ(Toast::Showing(), "再按一次退出");
-    EXPECT_EQ(SdkProxyController::exitRequests, 0);
+    EXPECT_EQ(ExitRequests(), 0);
     EXPECT_DOUBLE_EQ(handler->lastTime, kStartUtc * 1000.0);
 }
 
@@ -67,11 +73,11 @@ TEST_P(SecondPressTest, OnlyAPressWithinThreeSecondsAsksForExit) {
     PressAt(0);
     double noticeTime = handler->lastTime;
     PressAt(c.secondPressMs);
-    EXPECT_EQ(SdkProxyController::exitRequests, c.asksForExit ? 1 : 0);
+    EXPECT_EQ(ExitRequests(), c.asksForExit ? 1 : 0);
     if (c.asksForExit) {
         EXPECT_DOUBLE_EQ(handler->lastTime, noticeTime);
-        EXPECT_FALSE(SdkProxyController::exitConfirm);
-        EXPECT_FALSE(SdkProxyController::exitCancel);
+        EXPECT_FALSE(controller->_OnExitConfirm);
+        EXPECT_FALSE(controller->_OnExitCancel);
     } else {
         EXPECT_DOUBLE_EQ(handler->lastTime, noticeTime + c.secondPressMs);
     }
@@ -86,12 +92,12 @@ TEST_F(BackKeyTest, TheNoticeStaysTheReferenceAfterAnExitRequest) {
     PressAt(0);
     PressAt(1000);
     PressAt(2500);  // still within three seconds of the notice
-    EXPECT_EQ(SdkProxyController::exitRequests, 2);
+    EXPECT_EQ(ExitRequests(), 2);
     PressAt(3200);  // the notice again, and a new reference
-    EXPECT_EQ(SdkProxyController::exitRequests, 2);
+    EXPECT_EQ(ExitRequests(), 2);
     EXPECT_DOUBLE_EQ(handler->lastTime, kStartUtc * 1000.0 + 3200);
     PressAt(6100);
-    EXPECT_EQ(SdkProxyController::exitRequests, 3);
+    EXPECT_EQ(ExitRequests(), 3);
 }
 
 }  // namespace

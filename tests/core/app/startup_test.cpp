@@ -1,3 +1,4 @@
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -12,11 +13,23 @@
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
 #include "host/ui_input.h"
+#include "platform/sdk/MyAppClientFactory.h"
+#include "platform/sdk/SdkProxy.h"
 #include "platform/sdk/SdkProxyController.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// An SDK side that only counts the exit dialogs asked of it.
+struct ExitCountingSdk final : fh::SdkBridge {
+    std::atomic<int> exits{0};
+    fh::WireReply CallStatic(const std::string& method, const std::vector<fh::WireArg>&) override {
+        if (method == "onExit") ++exits;
+        return fh::WireNull{};
+    }
+    fh::WireReply CallObject(const fh::SdkObjectHandle&, const std::string&) override { return fh::WireNull{}; }
+};
 
 // The real first scene, as the game starts it.
 class StartupTest : public CoreTest {
@@ -32,12 +45,16 @@ protected:
         host::DataFolder::Set(dir.string());
         fh::UserDataManager::ResetForTests();
         fh::InitGame::startupFailed = false;
+        fh::MyAppClientFactory::SetBridge(sdk);
+        fh::SdkProxy::Reset();
         ASSERT_TRUE(engine().LoadScene("_Scenes/LogoScene"));
         init = fh::InitGame::Instance();
         ASSERT_NE(init, nullptr);
     }
     void TearDown() override {
         CoreTest::TearDown();
+        fh::SdkProxy::Reset();
+        fh::MyAppClientFactory::Reset();
         fh::UserDataManager::ResetForTests();
         fs::remove_all(dir);
     }
@@ -48,6 +65,7 @@ protected:
         return n;
     }
     fs::path dir;
+    std::shared_ptr<ExitCountingSdk> sdk = std::make_shared<ExitCountingSdk>();
     fh::InitGame* init = nullptr;
 };
 
@@ -106,19 +124,19 @@ TEST_F(StartupTest, PlayFadesOutAndTheCastleBecomesActiveThenFadesIn) {
 
 TEST_F(StartupTest, EscapeOnTheTitleAsksTheExitDialogUnlessADialogOrTutorialShows) {
     ASSERT_TRUE(engine().StepUntil([&] { return init->titleShown; }, 400));
-    int before = fh::SdkProxyController::exitRequests;
+    int before = sdk->exits.load();
     engine().input().PressKey(host::Key::Escape);
     Step();
-    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+    EXPECT_EQ(sdk->exits.load(), before + 1);
     fh::GlobalVariables::ShowingTutorial = true;
     engine().input().PressKey(host::Key::Escape);
     Step();
-    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+    EXPECT_EQ(sdk->exits.load(), before + 1);
     fh::GlobalVariables::ShowingTutorial = false;
     fh::DialogManagerTemp::Instance()->ShowDialog(fh::DialogType::SettingDlg);
     engine().input().PressKey(host::Key::Escape);
     Step();
-    EXPECT_EQ(fh::SdkProxyController::exitRequests, before + 1);
+    EXPECT_EQ(sdk->exits.load(), before + 1);
 }
 
 TEST_F(StartupTest, TheDeveloperLevelAidEntersThatLevelOrStopsWhenItCannotBePlayed) {

@@ -1,0 +1,37 @@
+#pragma once
+// A full-screen ad. Without an SDK client every operation does nothing.
+#include <memory>
+#include <string>
+
+#include "platform/ads/IAdClients.h"
+
+namespace fh {
+
+class FullScreenAd final {
+public:
+    explicit FullScreenAd(const std::string& adUnitId);
+    ~FullScreenAd();
+    FullScreenAd(const FullScreenAd&) = delete;
+    FullScreenAd& operator=(const FullScreenAd&) = delete;
+
+    void LoadAd();
+    bool IsLoaded();
+    void ShowAd();
+    void Destroy();
+
+    const std::string& adUnitId() const { return adUnitId_; }
+    bool HasClient() const { return client_ != nullptr; }
+
+    // Raised with the ad as sender, on the thread the SDK answered on.
+    SdkEvent<EmptyEventArgs> OnAdLoaded;
+    SdkEvent<FailedEventArgs> OnAdFailed;
+    SdkEvent<EmptyEventArgs> OnAdOpened;
+    SdkEvent<EmptyEventArgs> OnAdClosed;
+    SdkEvent<EmptyEventArgs> OnAdLeavingApplication;
+
+private:
+    std::unique_ptr<IFullScreenAdClient> client_;
+    std::string adUnitId_;
+};
+
+}  // namespace fh
