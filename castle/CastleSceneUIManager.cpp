@@ -7,13 +7,22 @@
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/templates.h"
+#include "platform/purchase/Purchaser.h"
 #include "platform/sdk/SdkProxyController.h"
+#include "platform/shop/ShopConfig.h"
 
 namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(CastleSceneUIManager);
 
+void CastleSceneUIManager::OnWake() {
+    SceneSingleton::OnWake();
+    ShopConfig::Load();
+}
+
 void CastleSceneUIManager::OnStart() {
+    // A payment the last run left without an answer is checked again each time the castle shows.
+    if (Purchaser* purchaser = Purchaser::Instance()) purchaser->RestorePurchases();
     auto& bus = MessageDispatcher::Instance();
     bus.RegisterMessageHandler(MessageDispatcherType::PressEsc,
                                MessageHandler(*this, "PressEsc", [this](std::uint32_t id, const std::any& a) { PressEsc(id, a); }));

@@ -12,6 +12,7 @@ namespace fh {
 
 class CastleSceneUIManager : public SceneSingleton<CastleSceneUIManager, BaseUIManager> {
 public:
+    void OnWake() override;
     void OnStart() override;
     void OnDestroy() override;
     // Unregisters the bar's handlers; the scene switcher calls it before destroying the bar.

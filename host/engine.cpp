@@ -624,6 +624,8 @@ void Engine::RunFrameStart() {
             hook();
         } catch (const std::exception& ex) {
             ReportException(ex.what(), "frame-start hook");
+        } catch (...) {
+            ReportException("unknown exception", "frame-start hook");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <random>
 
 #include "host/resources.h"
@@ -47,6 +48,12 @@ std::string DataFolder::File(const std::string& name) { return Path() + "/" + na
 
 // ---- prefs ----
 
+// An SDK may answer on its own thread and touch a key; every access takes this lock.
+static std::recursive_mutex& PrefsLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 static std::optional<nlohmann::json>& PrefsCache() {
     static std::optional<nlohmann::json> cache;
     return cache;
@@ -68,36 +75,64 @@ static nlohmann::json& PrefsDoc() {
 
 static void PrefsWrite() {
     std::string err;
-    if (!WriteFileAtomic(DataFolder::File("prefs.json"), PrefsDoc().dump(2), &err)) std::cerr << "prefs: " << err << "\n";
+    // Values may come from outside (store texts): a broken byte sequence must not throw.
+    const std::string text = PrefsDoc().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!WriteFileAtomic(DataFolder::File("prefs.json"), text, &err)) std::cerr << "prefs: " << err << "\n";
 }
 
 int Prefs::GetInt(const std::string& key, int fallback) {
+    std::lock_guard lock(PrefsLock());
     auto& d = PrefsDoc();
     auto it = d.find(key);
     return it != d.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
 
 float Prefs::GetFloat(const std::string& key, float fallback) {
+    std::lock_guard lock(PrefsLock());
     auto& d = PrefsDoc();
     auto it = d.find(key);
     return it != d.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+    std::lock_guard lock(PrefsLock());
     auto& d = PrefsDoc();
     auto it = d.find(key);
     return it != d.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
-void Prefs::SetInt(const std::string& key, int value) { PrefsDoc()[key] = value; PrefsWrite(); }
-void Prefs::SetFloat(const std::string& key, float value) { PrefsDoc()[key] = value; PrefsWrite(); }
-void Prefs::SetString(const std::string& key, const std::string& value) { PrefsDoc()[key] = value; PrefsWrite(); }
-bool Prefs::HasKey(const std::string& key) { return PrefsDoc().contains(key); }
+void Prefs::SetInt(const std::string& key, int value) {
+    std::lock_guard lock(PrefsLock());
+    PrefsDoc()[key] = value;
+    PrefsWrite();
+}
+void Prefs::SetFloat(const std::string& key, float value) {
+    std::lock_guard lock(PrefsLock());
+    PrefsDoc()[key] = value;
+    PrefsWrite();
+}
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    std::lock_guard lock(PrefsLock());
+    PrefsDoc()[key] = value;
+    PrefsWrite();
+}
+bool Prefs::HasKey(const std::string& key) {
+    std::lock_guard lock(PrefsLock());
+    return PrefsDoc().contains(key);
+}
 void Prefs::DeleteKey(const std::string& key) {
+    std::lock_guard lock(PrefsLock());
     if (PrefsDoc().erase(key)) PrefsWrite();
 }
-void Prefs::DeleteAll() { PrefsDoc() = nlohmann::json::object(); PrefsWrite(); }
-void Prefs::Reload() { PrefsCache().reset(); }
+void Prefs::DeleteAll() {
+    std::lock_guard lock(PrefsLock());
+    PrefsDoc() = nlohmann::json::object();
+    PrefsWrite();
+}
+void Prefs::Reload() {
+    std::lock_guard lock(PrefsLock());
+    PrefsCache().reset();
+}
 
 // ---- device ----
 

@@ -117,13 +117,16 @@ inline TimedWait<WaitKind::ScaledSeconds> Seconds(double s) { return {s, 0}; }
 inline TimedWait<WaitKind::RealSeconds> RealSeconds(double s) { return {s, 0}; }
 
 struct Until {
-    std::function<bool()> pred;
+    mutable std::function<bool()> pred;
     bool await_ready() const noexcept { return false; }
+    // The predicate moves into the wait: this compiler can destroy a co_await temporary twice,
+    // which is harmless only for an emptied function.
     void await_suspend(Routine::Handle h) const {
         auto& w = h.promise().wait;
         w.kind = WaitKind::Until;
         w.frame = detail::CurrentFrame();
-        w.until = pred;
+        w.until = std::move(pred);
+        pred = nullptr;
         w.skipGroup = 0;
     }
     void await_resume() const noexcept {}

@@ -30,6 +30,7 @@
 #include "match3/ProcessTool.h"
 #include "match3/RemoveMatchTool.h"
 #include "core/config/PlayGameData.h"
+#include "core/config/TestConfig.h"
 #include "match3/PingYuType.h"
 
 namespace fh {
@@ -78,6 +79,9 @@ bool GameLogic::StartLevel() {
     if (!BoardParent) BoardParent = engine.Find("BoardParent");
     if (!BoardParent) BoardParent = &engine.CreateObject("BoardParent");
 
+    // The attempt starts now: its report measures from here, and no moves were bought yet.
+    GlobalVariables::LevelStartTime = AnalyticsNowSeconds();
+    GlobalVariables::UseAddStep = false;
     const int level = UserDataManager::Instance().GetService().curLevel;
     LevelData loaded;
     if (!LevelFile::Load(level, loaded)) {
@@ -168,12 +172,16 @@ void GameLogic::LoseAction() {
         }
     ++continueNum;
     isLost = true;
+    StartAnalyticsIEnumerator(2);
     if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
 }
 
 void GameLogic::OnFrame() {
     UpdateManager* loop = UpdateManager::Instance();
-    if (!levelLoaded || !currentBoard || (loop && (loop->isPause || !loop->isCanUpdateInGameScene()))) return;
+    if (!levelLoaded || !currentBoard) return;
+    // Developer shortcut: report the attempt as won.
+    if (TestConfig::active && host::Engine::Get().input().KeyDown(host::Key::A)) StartAnalyticsIEnumerator(1);
+    if (loop && (loop->isPause || !loop->isCanUpdateInGameScene())) return;
     const float dt = host::Engine::Get().clock().deltaTime;
     StepEndUpdate(dt);
     HintUpdate(dt);

@@ -62,6 +62,12 @@ void GameLogic::SettleAccounts(const std::vector<Cell*>& bombCells, const std::v
         ClampToInt(static_cast<std::int64_t>(initScrolls) + (hard == 2 ? tuning.hardBookNum : tuning.normalBookNum));
     user.coin = ClampToInt(initCoins + won);
     data.SetBankNum(ClampToInt(initBank + won * tuning.BankSaleMultiple));
+    // The level report, unless moves were bought in this attempt.
+    if (!GlobalVariables::UseAddStep) {
+        reportSaveByCaller = true;
+        StartAnalyticsIEnumerator(1);
+        reportSaveByCaller = false;
+    }
 
     if (data.GetIsComboing()) GlobalVariables::SetComboNum(GlobalVariables::ComboNum() + 1);
     if (!user.unlimitedLife) ReturnLife(user);

@@ -25,6 +25,8 @@
 #include "host/templates.h"
 #include "host/ui_controls.h"
 #include "platform/analytics/SdkManager.h"
+#include "platform/net/NetworkConfig.h"
+#include "platform/net/ReportQueue.h"
 #include "platform/notify/NotificationManagerCastle.h"
 #include "platform/purchase/Purchaser.h"
 
@@ -75,7 +77,8 @@ void InitGame::OnWake() {
         const auto& dev = host::Device::Info();
         cam->orthographicSize = static_cast<float>(dev.screenHeight) / static_cast<float>(dev.screenWidth) * 3.8f;
     }
-    // 6. analytics, 7. the save
+    // 6. the server addresses, analytics, 7. the save
+    NetworkConfig::Load();
     SdkManager::InitSDK();
     if (!UserDataManager::Instance().Load()) {
         startupFailed = true;
@@ -202,7 +205,7 @@ host::Routine InitGame::LoadingRoutine() {
     if (TestConfig::active && TestConfig::noLife) record.life = 0;
     NotificationManagerCastle::RegisterForNotification();
     NotificationManagerCastle::UnregisterAllNotifications();
-    // The failed uploads are resent by the upload queue once it exists.
+    StartRoutine(SendServerNoSaveData());
     if (LogoImage && CastleUI) LogoImage->SetParent(CastleUI.get(), true);
     if (loadingBar) loadingBar->object().SetActive(false);
     if (loadingText) loadingText->object().SetActive(false);
@@ -216,6 +219,8 @@ host::Routine InitGame::LoadingRoutine() {
     Timer::Schedule(this, 2.3f, [this] { RevealTitle(); });
     co_await host::NextFrame();
 }
+
+host::Routine InitGame::SendServerNoSaveData() { return ReportQueue::ResendAll(*this); }
 
 void InitGame::RevealTitle() {
     isStarting = false;

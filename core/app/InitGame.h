@@ -67,6 +67,9 @@ public:
     bool titleShown = false;  // the title reveal ran
 
     float BarValue() const;
+    // Resends the queued level reports, then the queued money-spend reports; started once by the
+    // loading routine.
+    host::Routine SendServerNoSaveData();
 
 private:
     void RevealTitle();

@@ -1,5 +1,6 @@
 #include "platform/ads/AndroidAdClients.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -14,9 +15,11 @@ class AdListenerRelay final : public OnAdListener {
 public:
     explicit AdListenerRelay(OnAdListener& target) : target_(&target) {}
 
+    // After this no call reaches the client; waits for calls still running on other threads.
     void Cut() {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         target_ = nullptr;
+        done_.wait(lock, [this] { return inFlight_ <= OwnCalls(); });
     }
 
     void onAdLoaded() override { Forward([](OnAdListener& t) { t.onAdLoaded(); }); }
@@ -34,13 +37,37 @@ public:
     void onAdCompleted() override { Forward([](OnAdListener& t) { t.onAdCompleted(); }); }
 
 private:
+    // Game code runs outside the lock, so an answer on another thread never waits for it.
     template <class F>
     void Forward(F call) {
-        std::lock_guard lock(mutex_);
-        if (target_) call(*target_);
+        OnAdListener* target = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            target = target_;
+            if (!target) return;
+            ++inFlight_;
+        }
+        ++OwnCalls();
+        struct Done {
+            AdListenerRelay& relay;
+            ~Done() {
+                --OwnCalls();
+                std::lock_guard lock(relay.mutex_);
+                --relay.inFlight_;
+                relay.done_.notify_all();
+            }
+        } done{*this};
+        call(*target);
+    }
+    // Relay calls running on this thread: a client cut from inside its own answer must not wait for it.
+    static int& OwnCalls() {
+        thread_local int calls = 0;
+        return calls;
     }
 
-    std::recursive_mutex mutex_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int inFlight_ = 0;
     OnAdListener* target_;
 };
 

@@ -12,7 +12,9 @@
 namespace fh {
 HOST_REGISTER_BEHAVIOUR(QuillfenAdManager);
 
-void QuillfenAdManager::OnWake() { instance_ = ref<QuillfenAdManager>(); }
+void QuillfenAdManager::OnWake() {
+    if (!instance_) instance_ = ref<QuillfenAdManager>();
+}
 
 void QuillfenAdManager::ShowRewardVideo(Action onFinish, Action onError) {
     AnalyticsRecorder::Event("ShowVideo", {{"ShowVideo", "ShowVideo"}});

@@ -1,5 +1,6 @@
 #pragma once
-// Analytics events as JSON lines in "analytics.log" in the data folder.
+// The analytics SDK's calls, recorded as JSON lines in "analytics.log" in the data folder: the start,
+// every event with its attributes, and the pay, buy, use, fail-level and user-level calls.
 #include <map>
 #include <string>
 
@@ -8,7 +9,22 @@ namespace fh {
 class AnalyticsRecorder final {
 public:
     AnalyticsRecorder() = delete;
-    static void Event(const std::string& name, const std::map<std::string, std::string>& attributes = {});
+    using Attributes = std::map<std::string, std::string>;
+    // {"start":{"appKey":..,"channel":..}}
+    static void Start(const std::string& appKey, const std::string& channel);
+    // {"event":..,"attributes":{..}}
+    static void Event(const std::string& name, const Attributes& attributes = {});
+    // {"event":..,"attributes":{..},"number":n}
+    static void Event(const std::string& name, const Attributes& attributes, long long number);
+    // {"pay":{"cash":..,"source":..,"coins":..}}
+    static void Pay(double cash, int source, double coins);
+    // {"buy":{"item":..,"amount":..,"price":..}}
+    static void Buy(const std::string& item, int amount, double price);
+    // {"use":{"item":..,"amount":..,"price":..}}
+    static void Use(const std::string& item, int amount, double price);
+    // {"failLevel":"12"}
+    static void FailLevel(const std::string& level);
+    // {"setUserLevel":1}
     static void SetUserLevel(int level);
 };
 

@@ -1,11 +1,109 @@
 #pragma once
+// The purchase flow: the table of store products built from the catalogue, buying through the SDK
+// controller, granting what was bought, and finishing payments an ended run left behind.
+//
+// A paid purchase is never lost: the moment the SDK reports a pay success, a grant marker (the
+// preference "_purchaseGrant") records what is being bought and the LastBuyTime the grant will
+// stamp. It is cleared only once the goods are granted and saved. A marker found at start is
+// granted once, unless the save already carries its stamp. While a marker is pending, further
+// buys are refused.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/object.h"
+#include "host/routine.h"
+#include "platform/ShopConfigData.h"
+#include "platform/purchase/IAPItem.h"
+
 namespace fh {
-// The purchase flow; the platform work grows it. Without a store nothing is initialized.
-class Purchaser final {
+
+class Purchaser final : public host::Behaviour {
 public:
-    Purchaser() = delete;
-    static bool IsInitialized() { return false; }
-    static void InitializePurchasing() { ++initializeCalls; }
-    static inline int initializeCalls = 0;
+    static constexpr int kProductSlots = 100;
+    static constexpr const char* kProductIdKey = "_productId";
+    static constexpr const char* kPurchasingIdKey = "_purchasingId";
+    static constexpr const char* kGrantKey = "_purchaseGrant";
+    // Purchase ids of the built-in offers.
+    static constexpr int kRemoveAdsId = 97;
+    static constexpr int kLimitOfferId = 98;
+    static constexpr int kDailyOfferId = 99;
+    static constexpr float kErrorReportDelay = 1.0f;
+    static constexpr float kPurchasingClearDelay = 60.0f;
+    // Above these the pay event is not sent (such a player is not a real buyer).
+    static constexpr int kAnalyticsMaxCoins = 4999999;
+    static constexpr int kAnalyticsMaxScrolls = 999;
+    static constexpr int kBankRichThreshold = 11999;
+    static constexpr const char* kStillGrantingMessage = "A purchase is still being completed. Please wait a moment.";
+
+    // The purchase component of the running game; null when there is none.
+    static Purchaser* Instance();
+
+    std::array<IAPItem, kProductSlots> iapItems{};
+
+    void OnWake() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+    // The SDK controller's state; false without one.
+    static bool IsInitialized();
+    static void InitializePurchasing();
+
+    void BuyProduct(int index);
+    void BuyProductID(const std::string& productId);
+    // The record of what is being bought, by the built-in offers and the catalogue.
+    static ShopConfigData GetShopConfigData(const std::string& productId);
+    // One goods entry applied to the save record (not saved).
+    static void GetGoods(int goodsID, int goodsNum);
+    // Applies a goods string ("1,2;2,2;7,30"); malformed entries are skipped.
+    static void GrantGoods(const std::string& goods);
+
+    void ProcessPurchase();
+    void ProcessPurchaseSuccess();
+    void OnPurchaseFailed();
+    void ProcessPurchaseFail();
+    void RestorePurchases();
+
+    std::string GetProductPrice(int index);
+    std::string GetProductPrice(int index, double& Price);
+    std::string GetProductPrice(const std::string& productID);
+
+    static void SendPurchaseAnalytics(const ShopConfigData& data);
+    void MoneySpend(int Money);
+    void AnalyticsMoneySpend(int Money);
+    static void SendAnalyticsDataFailSave(const std::string& savaData);
+    void FakeProcessPurchase(const std::string& productID);
+    void GiveProduct() {}
+
+    // Fills the product table from the catalogue as it is now.
+    void BuildProductTable();
+
+    // Product ids and prices.
+    static std::int32_t RoundPrice(const std::string& costMoney);  // halves to the even neighbour; 0 when not a number
+    static std::string ShopProductId(const ShopConfigData& row);
+    static std::string SaleProductId(int saleId);
+    static std::string PayPointCode(const std::string& productId);  // the package prefix cut when present
+
+    // A grant is under way: the SDK reported success and the goods are not yet saved.
+    static bool GrantPending();
+    // Start-up: grants a marker an ended run left behind, once. True when one was found.
+    bool ResolvePendingGrant();
+
+private:
+    struct Grant;
+    static std::optional<Grant> ReadGrant();
+    void OnSdkPaySuccess();
+    void ReportLater(const std::string& what);
+    void ApplyGrant(const ShopConfigData& record, std::int64_t stamp);
+
+    // Set while a buy or a restore check waits for the SDK; read on the SDK's thread.
+    std::shared_ptr<std::atomic<bool>> awaitingPay_;
+    int paySuccessHandler_ = 0;
+    std::string pendingProductId_;
+    bool resolvedAtStart_ = false;
 };
+
 }  // namespace fh

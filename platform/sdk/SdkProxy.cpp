@@ -22,7 +22,11 @@ SdkProxy& SdkProxy::Instance() {
 
 void SdkProxy::Reset() {
     std::lock_guard lock(g_lock);
-    if (g_instance) g_retired.push_back(std::move(g_instance));
+    if (!g_instance) return;
+    // The old client goes now, so callbacks stop reaching it; its facade stays for whoever
+    // still holds a reference to its events.
+    g_instance->client.reset();
+    g_retired.push_back(std::move(g_instance));
 }
 
 SdkProxy::SdkProxy(std::unique_ptr<ISdkProxyClient> c) : client(std::move(c)) {

@@ -107,82 +107,83 @@ void SdkProxyController::Initialize() {
 
 void SdkProxyController::Subscribe() {
     SdkProxyEvents& ev = SdkProxy::Instance().events;
-    // Answers may come on the SDK's thread: everything below runs on the main thread.
-    auto onMain = [this](std::function<void()> work) {
-        host::Ref<SdkProxyController> self = ref<SdkProxyController>();
+    // Answers may come on the SDK's thread, even while this controller goes: the handlers hold
+    // only a weak handle, and everything that touches the controller runs on the main thread.
+    const host::Ref<SdkProxyController> self = ref<SdkProxyController>();
+    auto onMain = [self](std::function<void(SdkProxyController&)> work) {
         host::MainThread::Run([self, work = std::move(work)] {
-            if (self) work();
+            if (SdkProxyController* c = self.get()) work(*c);
         });
     };
-    unsubscribe_.push_back(Listen(ev.OnExcodeSuccess, [this, onMain](const RewardEventArgs& r) {
-        onMain([this, text = r.Type] {
+    unsubscribe_.push_back(Listen(ev.OnExcodeSuccess, [onMain](const RewardEventArgs& r) {
+        onMain([text = r.Type](SdkProxyController& c) {
             Log("HandleExcodeSuccess");
             nlohmann::json reply = ParseJson(text);
             nlohmann::json award = reply.is_object() && reply.contains("award") ? reply["award"] : nlohmann::json();
-            Later({Answer::ExcodeSuccess, std::move(award), {}});
+            c.Later({Answer::ExcodeSuccess, std::move(award), {}});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnExcodeFailure, [this, onMain](const FailedEventArgs& f) {
-        onMain([this, f] { Later({Answer::ExcodeFailure, nullptr, f}); });
+    unsubscribe_.push_back(Listen(ev.OnExcodeFailure, [onMain](const FailedEventArgs& f) {
+        onMain([f](SdkProxyController& c) { c.Later({Answer::ExcodeFailure, nullptr, f}); });
     }));
-    unsubscribe_.push_back(Listen(ev.OnExcodeCanceled, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] { CallOnce(_OnExcodeCanceled); });
+    unsubscribe_.push_back(Listen(ev.OnExcodeCanceled, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) { CallOnce(c._OnExcodeCanceled); });
     }));
-    unsubscribe_.push_back(Listen(ev.OnExitConfirm, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] {
+    unsubscribe_.push_back(Listen(ev.OnExitConfirm, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) {
             Log("HandleExitConfirm");
-            Later({Answer::ExitConfirm, nullptr, {}});
+            c.Later({Answer::ExitConfirm, nullptr, {}});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnExitCancel, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] {
+    unsubscribe_.push_back(Listen(ev.OnExitCancel, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) {
             Log("HandleExitCancel");
-            CallOnce(_OnExitCancel);
+            CallOnce(c._OnExitCancel);
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnPaySuccess, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] { Later({Answer::PaySuccess, nullptr, {}}); });
+    unsubscribe_.push_back(Listen(ev.OnPaySuccess, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) { c.Later({Answer::PaySuccess, nullptr, {}}); });
     }));
-    unsubscribe_.push_back(Listen(ev.OnPayFailure, [this, onMain](const FailedEventArgs& f) {
-        onMain([this, f] {
+    unsubscribe_.push_back(Listen(ev.OnPayFailure, [onMain](const FailedEventArgs& f) {
+        onMain([f](SdkProxyController& c) {
             Log("HandlePayFailed " + f.Message);
-            Later({Answer::PayFailure, nullptr, f});
+            c.Later({Answer::PayFailure, nullptr, f});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnPayCanceled, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] {
+    unsubscribe_.push_back(Listen(ev.OnPayCanceled, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) {
             Log("HandlePayCanceled");
-            CallOnce(_OnPayCanceled);
+            CallOnce(c._OnPayCanceled);
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnInitSuccess, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] {
+    unsubscribe_.push_back(Listen(ev.OnInitSuccess, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) {
             Log("HandleInitSuccess");
-            OnInitSuccess.Raise(this, EmptyEventArgs{});
+            c.OnInitSuccess.Raise(&c, EmptyEventArgs{});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnLoginSuccess, [this, onMain](const LoginEventArgs& a) {
-        onMain([this, text = a.Message] {
+    unsubscribe_.push_back(Listen(ev.OnLoginSuccess, [onMain](const LoginEventArgs& a) {
+        onMain([text = a.Message](SdkProxyController& c) {
             Log("HandleLoginSuccess");
-            Later({Answer::LoginSuccess, ParseJson(text), {}});
+            c.Later({Answer::LoginSuccess, ParseJson(text), {}});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnLoginFailure, [this, onMain](const FailedEventArgs& f) {
-        onMain([this, f] { Later({Answer::LoginFailure, nullptr, f}); });
+    unsubscribe_.push_back(Listen(ev.OnLoginFailure, [onMain](const FailedEventArgs& f) {
+        onMain([f](SdkProxyController& c) { c.Later({Answer::LoginFailure, nullptr, f}); });
     }));
-    unsubscribe_.push_back(Listen(ev.OnLogout, [this, onMain](const EmptyEventArgs&) {
-        onMain([this] { Later({Answer::Logout, nullptr, {}}); });
+    unsubscribe_.push_back(Listen(ev.OnLogout, [onMain](const EmptyEventArgs&) {
+        onMain([](SdkProxyController& c) { c.Later({Answer::Logout, nullptr, {}}); });
     }));
-    unsubscribe_.push_back(Listen(ev.OnUserDataLoaded, [this, onMain](const LoginEventArgs& a) {
-        onMain([this, text = a.Message] {
+    unsubscribe_.push_back(Listen(ev.OnUserDataLoaded, [onMain](const LoginEventArgs& a) {
+        onMain([text = a.Message](SdkProxyController& c) {
             Log("HandleUserDataLoaded");
-            Later({Answer::UserDataLoaded, ParseJson(text), {}});
+            c.Later({Answer::UserDataLoaded, ParseJson(text), {}});
         });
     }));
-    unsubscribe_.push_back(Listen(ev.OnUserDataUpdate, [this, onMain](const LoginEventArgs& a) {
-        onMain([this, text = a.Message] {
+    unsubscribe_.push_back(Listen(ev.OnUserDataUpdate, [onMain](const LoginEventArgs& a) {
+        onMain([text = a.Message](SdkProxyController& c) {
             Log("HandleUserDataUpdate");
-            Later({Answer::UserDataUpdate, ParseJson(text), {}});
+            c.Later({Answer::UserDataUpdate, ParseJson(text), {}});
         });
     }));
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/TitleWindowFixture.h"
 #include "core/app/InitGame.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
@@ -28,53 +29,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SdkOverlayScreenshotTest : public ::testing::Test {
+class SdkOverlayScreenshotTest : public TitleWindowTest {
 protected:
+    void PrepareDataFolder() override {
+        std::filesystem::copy_file(std::string(FH_FIXTURES_DIR) + "/sdk/sdk.json", dir / "sdk.json");
+    }
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        dir = fs::temp_directory_path() / ("fh_sdk_overlay_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy_file(std::string(FH_FIXTURES_DIR) + "/sdk/sdk.json", dir / "sdk.json");
-        host::DataFolder::Set(dir.string());
-        host::Prefs::Reload();
-        host::Device::Reload();
-        fh::TestConfig::ResetForTests();
-        fh::DebugUtils::ResetForTests();
-        fh::UserDataManager::ResetForTests();
-        fh::InitGame::startupFailed = false;
-        fh::DebugUtils::SetSink([](fh::LogType, const std::string&) {});
-        fh::MyAppClientFactory::Reset();
-        fh::SdkProxy::Reset();
-        host::EngineOptions o;
-        o.headless = false;
-        o.fixedFrameTime = 1.0 / 60.0;
-        o.backend = host::MakeSdlBackend("sdk overlays", true);
-        ASSERT_NE(o.backend, nullptr);
-        host::Engine::Start(std::move(o));
-        ASSERT_TRUE(host::Engine::Get().LoadScene("_Scenes/LogoScene"));
-        ASSERT_TRUE(host::Engine::Get().StepUntil([] { return fh::InitGame::Instance()->titleShown; }, 600));
+        TitleWindowTest::SetUp();
         host::Engine::Get().Step(30);
     }
-    void TearDown() override {
-        host::Engine::Stop();
-        fh::SdkProxy::Reset();
-        fh::MyAppClientFactory::Reset();
-        fh::DebugUtils::SetSink(nullptr);
-        fh::DebugUtils::DebugMode = true;
-        fh::UserDataManager::ResetForTests();
-        fh::TestConfig::ResetForTests();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string Shot(const std::string& name) {
-        const char* keep = std::getenv("FH_SDK_PNG");
-        std::string path = keep && *keep ? std::string(keep) + name + ".png" : (dir / (name + ".png")).string();
-        EXPECT_TRUE(host::Engine::Get().backend().SaveScreenshot(path));
-        return path;
-    }
-    fs::path dir;
+    std::string Shot(const std::string& name) { return TitleWindowTest::Shot(name, "FH_SDK_PNG"); }
 };
 
 // Pixels of the picture that are darker than `level` in every channel.

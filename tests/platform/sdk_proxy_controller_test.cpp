@@ -377,3 +377,33 @@ TEST_F(SdkControllerTest, TheLastPauseOrQuitTimeIsKeptAsAFileTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdkControllerTest, AnswersFromAnSdkThreadWhileFramesRunAllArriveOnTheMainThread) {
+    auto& c = Controller();
+    c.UID = "p-3";
+    std::atomic<int> onMain{0}, offMain{0};
+    c.UpdateUserData("k", 1, [&](const nlohmann::json&) {
+        if (host::MainThread::IsCurrent()) ++onMain;
+        else ++offMain;
+    });
+    auto listener = fake->LoginListeners().back();
+    constexpr int kAnswers = 200;
+    std::atomic<bool> sent{false};
+    std::thread sdk([&] {
+        for (int i = 0; i < kAnswers; ++i) {
+            listener->onUserDataUpdate(R"({"n":)" + std::to_string(i) + "}");
+            if (i % 20 == 0) std::this_thread::yield();
+        }
+        sent = true;
+    });
+    // Frames keep running while the answers come in.
+    const bool all = engine().StepUntil([&] { return sent && onMain.load() == kAnswers; }, 5000);
+    sdk.join();
+    EXPECT_TRUE(all);
+    EXPECT_EQ(onMain.load(), kAnswers);
+    EXPECT_EQ(offMain.load(), 0);
+}
+
+}  // namespace
