@@ -16,6 +16,7 @@
 #include "host/main_thread.h"
 #include "host/platform.h"
 #include "host/templates.h"
+#include "platform/ads/AdsController.h"
 #include "platform/analytics/AnalyticsRecorder.h"
 #include "platform/net/MoneySpendReport.h"
 #include "platform/sdk/SdkProxy.h"
@@ -98,21 +99,24 @@ Purchaser* Purchaser::Instance() { return g_instance.get(); }
 void Purchaser::OnWake() {
     if (!g_instance) g_instance = ref<Purchaser>();
     awaitingPay_ = std::make_shared<std::atomic<bool>>(false);
+    pendingMarker_ = std::make_shared<PendingMarker>();
 }
 
 void Purchaser::OnStart() {
     if (g_instance.get() != this) return;
     Log("Purchaser Start");
-    // The SDK may report on its own thread; the marker is written on the main thread at once.
+    // The SDK may report on its own thread, and the process may end right after: the marker is
+    // written there and then, before the store's pending keys go.
     auto awaiting = awaitingPay_;
-    host::Ref<Purchaser> self = ref<Purchaser>();
-    paySuccessHandler_ =
-        SdkProxy::Instance().events.OnPaySuccess.Add([awaiting, self](const void*, const EmptyEventArgs&) {
-            if (!awaiting->load()) return;
-            host::MainThread::Run([self] {
-                if (self) self->OnSdkPaySuccess();
-            });
-        });
+    auto marker = pendingMarker_;
+    payEvent_ = &SdkProxy::Instance().events.OnPaySuccess;
+    paySuccessHandler_ = payEvent_->Add([awaiting, marker](const void*, const EmptyEventArgs&) {
+        if (!awaiting->exchange(false)) return;
+        std::lock_guard guard(marker->lock);
+        if (marker->text.empty() || host::Prefs::HasKey(kGrantKey)) return;  // said twice: the first stands
+        host::Prefs::SetString(kGrantKey, marker->text);
+        marker->text.clear();
+    });
     ShopConfig::Load();
     BuildProductTable();
     // The save is loaded while the first scene wakes; a marker left by an ended run is granted now.
@@ -121,8 +125,9 @@ void Purchaser::OnStart() {
 }
 
 void Purchaser::OnDestroy() {
-    if (paySuccessHandler_) SdkProxy::Instance().events.OnPaySuccess.Remove(paySuccessHandler_);
+    if (paySuccessHandler_ && payEvent_) payEvent_->Remove(paySuccessHandler_);
     paySuccessHandler_ = 0;
+    payEvent_ = nullptr;
     if (g_instance.get() == this) g_instance = {};
 }
 
@@ -296,7 +301,8 @@ void Purchaser::BuyProduct(int index) {
 
 void Purchaser::BuyProductID(const std::string& productId) {
     Log("buy product id " + productId);
-    if (GrantPending()) {
+    SettleAppliedGrant();
+    if (GrantPending() || awaitingPay_->load()) {
         // Mixing a new record into a grant under way could hand out the wrong goods.
         DebugUtils::LogErrorAlways(DebugType::Other,
                                    "Purchaser: " + productId + " refused, a purchase is still being completed");
@@ -319,6 +325,7 @@ void Purchaser::BuyProductID(const std::string& productId) {
     host::Prefs::SetInt(kPurchasingIdKey, GlobalVariables::PurchasingID);  // each change is written at once
     const PayPoint point = SdkProxyController::GetPayPoint(PayPointCode(productId));
     pendingProductId_ = productId;
+    PrepareMarker(productId);
     awaitingPay_->store(true);
     host::Ref<Purchaser> self = ref<Purchaser>();
     sdk->Pay(
@@ -365,21 +372,25 @@ std::optional<Purchaser::Grant> Purchaser::ReadGrant() {
     return g;
 }
 
-void Purchaser::OnSdkPaySuccess() {
-    awaitingPay_->store(false);
-    if (GrantPending()) return;  // the SDK said it twice: the first marker stands
+void Purchaser::PrepareMarker(const std::string& productId) {
     const UserData& d = UserDataManager::Instance().GetService();
     // Strictly later than the last grant, so a stamp tells this grant from any earlier one.
     const auto now = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
     const std::int64_t stamp = std::max(now, d.LastBuyTime + 1);
-    nlohmann::json j = {{"productId", pendingProductId_},
+    nlohmann::json j = {{"productId", productId},
                         {"purchasingId", GlobalVariables::PurchasingID},
                         {"isSale", GlobalVariables::isSale},
                         {"isBank", GlobalVariables::isBank},
                         {"record", d.productData ? RecordToJson(*d.productData) : nlohmann::json()},
                         {"stamp", stamp}};
-    host::Prefs::SetString(kGrantKey, j.dump());
-    Log("pay success recorded for " + pendingProductId_);
+    std::lock_guard guard(pendingMarker_->lock);
+    pendingMarker_->text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Purchaser::SettleAppliedGrant() {
+    std::optional<Grant> g = ReadGrant();
+    if (!g || UserDataManager::Instance().GetService().LastBuyTime != g->stamp) return;
+    if (UserDataManager::Instance().Save()) host::Prefs::DeleteKey(kGrantKey);
 }
 
 void Purchaser::ApplyGrant(const ShopConfigData& record, std::int64_t stamp) {
@@ -387,14 +398,16 @@ void Purchaser::ApplyGrant(const ShopConfigData& record, std::int64_t stamp) {
     d.coin += record.GoldNum;
     GrantGoods(record.Goods);
     const int money = RoundPrice(record.CostMoney);
-    MoneySpend(money);
     d.moneySpend += money;
     d.LastBuyTime = stamp;
     // The marker goes only once the goods are on disk; a failed write keeps it for the next start.
-    if (UserDataManager::Instance().Save())
+    // The spend is reported once the grant has landed, so a grant made again is not reported twice.
+    if (UserDataManager::Instance().Save()) {
         host::Prefs::DeleteKey(kGrantKey);
-    else
+        MoneySpend(money);
+    } else {
         DebugUtils::LogErrorAlways(DebugType::Other, "Purchaser: the save failed, the purchase stays pending");
+    }
 }
 
 bool Purchaser::ResolvePendingGrant() {
@@ -418,6 +431,11 @@ bool Purchaser::ResolvePendingGrant() {
     }
     Log("Purchaser: granting the purchase " + g->productId + " an ended run left behind");
     d.productData = g->record;
+    // Its dialog turns advertising off when it hears of the success; after a restart nobody listens.
+    if (g->productId == "remove_ads") {
+        if (AdsController* ads = AdsController::Instance()) ads->RemoveAds();
+        else host::Prefs::SetInt(AdsController::kNoAdsKey, 1);
+    }
     ApplyGrant(*g->record, g->stamp);
     SendPurchaseAnalytics(*g->record);
     return true;
@@ -440,6 +458,10 @@ void Purchaser::ReportLater(const std::string& what) {
 
 void Purchaser::ProcessPurchaseSuccess() {
     awaitingPay_->store(false);
+    {
+        std::lock_guard guard(pendingMarker_->lock);
+        pendingMarker_->text.clear();
+    }
     GlobalVariables::PurchaseSuccess = true;
     UserData& d = UserDataManager::Instance().GetService();
     std::optional<ShopConfigData> record = d.productData;
@@ -468,6 +490,10 @@ void Purchaser::ProcessPurchaseSuccess() {
 
 void Purchaser::OnPurchaseFailed() {
     awaitingPay_->store(false);
+    {
+        std::lock_guard guard(pendingMarker_->lock);
+        pendingMarker_->text.clear();
+    }
     ProcessPurchaseFail();
     GlobalVariables::PurchaseSuccess = false;
 }
@@ -492,6 +518,7 @@ void Purchaser::RestorePurchases() {
     GlobalVariables::PurchasingID = host::Prefs::GetInt(kPurchasingIdKey);
     UserDataManager::Instance().GetService().productData = GetShopConfigData(productId);
     pendingProductId_ = productId;
+    PrepareMarker(productId);
     awaitingPay_->store(true);
     host::Ref<Purchaser> self = ref<Purchaser>();
     SdkProxyController::Instance()->CheckPay(

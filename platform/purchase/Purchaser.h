@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/object.h"
 #include "host/routine.h"
 #include "platform/ShopConfigData.h"
+#include "platform/sdk/SdkEvent.h"
 #include "platform/purchase/IAPItem.h"
 
 namespace fh {
@@ -95,13 +97,24 @@ public:
 private:
     struct Grant;
     static std::optional<Grant> ReadGrant();
-    void OnSdkPaySuccess();
     void ReportLater(const std::string& what);
     void ApplyGrant(const ShopConfigData& record, std::int64_t stamp);
 
     // Set while a buy or a restore check waits for the SDK; read on the SDK's thread.
+    // The marker of the payment sent to the store, made when it is sent and written the moment the
+    // store reports success, on whichever thread that comes.
+    struct PendingMarker {
+        std::mutex lock;
+        std::string text;  // empty: no payment awaits an answer
+    };
     std::shared_ptr<std::atomic<bool>> awaitingPay_;
+    std::shared_ptr<PendingMarker> pendingMarker_;
+    SdkEvent<EmptyEventArgs>* payEvent_ = nullptr;
     int paySuccessHandler_ = 0;
+    // Makes the marker for a payment of the record now in the save record.
+    void PrepareMarker(const std::string& productId);
+    // A grant applied in memory whose save failed: saves again and clears the marker when it lands.
+    void SettleAppliedGrant();
     std::string pendingProductId_;
     bool resolvedAtStart_ = false;
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "PurchaseFixture.h"
 #include "core/lang/LanguageConfig.h"
@@ -378,6 +379,45 @@ TEST_F(PurchaseTest, ThePayEventIsLeftOutForImplausibleBalances) {
         Purchaser::SendPurchaseAnalytics(ShopConfig::GetshopData(1));
         EXPECT_EQ(PayEvents(dir) - before, c.sent ? 1 : 0) << c.coins << " coins, " << c.scrolls << " scrolls";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PurchaseTest, ASuccessReportedOnTheSdksThreadIsRecordedThereBeforeAnyFrame) {
+    WriteSdkFile([](nlohmann::json& f) { f["pay"] = {{"policy", "succeed"}, {"delayMs", 60000}}; });
+    Boot();
+    const UserData before = Record();
+    BuyRow(7);
+    const ShopConfigData bought = *Record().productData;
+    ASSERT_TRUE(host::Prefs::HasKey("payId")) << "the store has the payment";
+    // The store answers on its own thread; the run ends before another frame.
+    std::thread sdk([] { fh::SdkProxy::Instance().events.OnPaySuccess.Raise(nullptr, {}); });
+    sdk.join();
+    EXPECT_TRUE(Purchaser::GrantPending()) << "recorded on the answering thread, no frame needed";
+    Restart();
+    const UserData once = SavedRecord();
+    ExpectGranted(once, Expect(before, bought));
+    EXPECT_FALSE(Purchaser::GrantPending());
+}
+
+TEST_F(PurchaseTest, ASecondBuyWhileTheStoreIsOpenIsRefusedAndTheFirstIsGrantedAsBought) {
+    WriteSdkFile([](nlohmann::json& f) { f["pay"] = {{"policy", "succeed"}, {"delayMs", 500}}; });
+    Boot();
+    const UserData before = Record();
+    BuyRow(7);
+    const ShopConfigData first = *Record().productData;
+    const auto paysSent = host::Prefs::GetInt("payId");
+    BuyRow(3);  // another offer while the first payment is still with the store
+    EXPECT_EQ(Record().productData, first);
+    EXPECT_EQ(host::Prefs::GetInt("payId"), paysSent);
+    EXPECT_EQ(fh::Toast::Showing(), Purchaser::kStillGrantingMessage);
+    ASSERT_TRUE(StepUntilResult(200));
+    ExpectGranted(SavedRecord(), Expect(before, first));
+    // Once the first has landed a new buy goes through.
+    BuyRow(3);
+    EXPECT_EQ(Record().productData->ID, 3);
 }
 
 }  // namespace
