@@ -81,7 +81,7 @@ void RaiseIfHeard(const SdkEvent<Args>& event, const void* sender, const Args& a
 
 FailedEventArgs AdFailure(const std::string& errorReason) { return FailedEventArgs{0, errorReason}; }
 
-// The preferences are not safe across threads; this keeps the amount's read and first write whole.
+// Keeps the amount's read and first write one step, when two answers race.
 std::mutex& RewardAmountLock() {
     static std::mutex lock;
     return lock;

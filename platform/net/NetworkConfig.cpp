@@ -7,6 +7,7 @@
 
 #include "core/debug/DebugUtils.h"
 #include "host/platform.h"
+#include "host/resources.h"
 
 namespace fh {
 
@@ -50,11 +51,9 @@ void NetworkConfig::ResetForTests() {
 
 void NetworkConfig::Load() {
     const std::string path = host::DataFolder::File(SettingsFile);
-    std::ifstream in(path);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    const std::optional<std::string> text = host::ReadFile(path);
+    if (!text) return;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         DebugUtils::ContentError(path, "not a JSON object; no server address is configured");
         return;

@@ -1,16 +1,11 @@
 #include "platform/net/ReportQueue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/debug/DebugUtils.h"
 #include "host/platform.h"
+#include "host/resources.h"
 #include "platform/net/FormPost.h"
 #include "platform/net/NetworkConfig.h"
 
@@ -18,41 +13,13 @@ namespace fh {
 
 std::string ReportQueue::Path(const char* file) { return host::DataFolder::Path() + file; }
 
-std::string ReportQueue::Read(const char* file) {
-    std::ifstream in(Path(file), std::ios::binary);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReportQueue::Read(const char* file) { return host::ReadFile(Path(file)).value_or(""); }
 
 bool ReportQueue::Write(const char* file, const std::string& text) {
     const std::string path = Path(file);
-    const std::string temp = path + ".tmp";
-    std::error_code ec;
-    std::filesystem::create_directories(host::DataFolder::Path(), ec);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        DebugUtils::ContentError(temp, std::string("cannot be written: ") + std::strerror(errno));
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        DebugUtils::ContentError(path, "the report queue could not be replaced; it is left as it was");
-        std::filesystem::remove(temp, ec);
+    std::string error;
+    if (!host::WriteFileAtomic(path, text, &error)) {
+        DebugUtils::ContentError(path, "the report queue could not be replaced (" + error + "); it is left as it was");
         return false;
     }
     return true;

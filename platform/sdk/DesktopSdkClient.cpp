@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "host/engine.h"
 #include "host/main_thread.h"
 #include "host/platform.h"
+#include "host/resources.h"
 #include "host/ui_build.h"
 
 namespace fh {
@@ -330,15 +332,13 @@ private:
 
 std::shared_ptr<DesktopSdkClient> DesktopSdkClient::LoadFromDataFolder() {
     const std::string path = host::DataFolder::File("sdk.json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        DebugUtils::ContentError(path, "could not be read");
+    const std::optional<std::string> text = host::ReadFile(path);
+    if (!text) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) DebugUtils::ContentError(path, "could not be read");
         return nullptr;
     }
-    return FromText(text.str(), path, nullptr);
+    return FromText(*text, path, nullptr);
 }
 
 std::shared_ptr<DesktopSdkClient> DesktopSdkClient::FromText(const std::string& text,
