@@ -8,6 +8,7 @@
 #include "core/lang/LanguageConfig.h"
 #include "host/components.h"
 #include "host/templates.h"
+#include "platform/purchase/Purchaser.h"
 #include "platform/shop/ShopConfig.h"
 
 namespace fh {
@@ -45,21 +46,12 @@ std::string PurchaseSuccessDlg::GrantText(const ShopConfigData& record) {
     };
     if (record.GoldNum > 0) line(LanguageConfig::GetFormatString(CoinsKey, {std::to_string(record.GoldNum)}));
     std::string boosters, lives;
-    std::size_t start = 0;
-    while (start < record.Goods.size()) {
-        std::size_t end = record.Goods.find(';', start);
-        if (end == std::string::npos) end = record.Goods.size();
-        const std::string entry = record.Goods.substr(start, end - start);
-        start = end + 1;
-        const std::size_t comma = entry.find(',');
-        if (comma == std::string::npos) continue;
-        const int id = std::atoi(entry.substr(0, comma).c_str());
-        const std::string count = entry.substr(comma + 1);
+    for (const auto& [id, count] : Purchaser::ParseGoods(record.Goods)) {
         if (id >= 1 && id <= 6) {
-            boosters +=
-                (boosters.empty() ? "" : ", ") + count + " x " + LanguageConfig::GetString(kGoodsNameKeys[id - 1]);
+            boosters += (boosters.empty() ? "" : ", ") + std::to_string(count) + " x " +
+                        LanguageConfig::GetString(kGoodsNameKeys[id - 1]);
         } else if (id == 7) {
-            lives = LanguageConfig::GetFormatString(LivesKey, {count});
+            lives = LanguageConfig::GetFormatString(LivesKey, {std::to_string(count)});
         }
     }
     // Boosters share one wrapped line so a big bundle still fits under the picture.

@@ -260,7 +260,8 @@ void Purchaser::GetGoods(int goodsID, int goodsNum) {
     }
 }
 
-void Purchaser::GrantGoods(const std::string& goods) {
+std::vector<std::pair<int, int>> Purchaser::ParseGoods(const std::string& goods) {
+    std::vector<std::pair<int, int>> entries;
     std::size_t start = 0;
     while (start <= goods.size()) {
         std::size_t end = goods.find(';', start);
@@ -278,12 +279,18 @@ void Purchaser::GrantGoods(const std::string& goods) {
         const std::string idText = entry.substr(0, comma), numText = entry.substr(comma + 1);
         const long id = std::strtol(idText.c_str(), &idEnd, 10);
         const long num = std::strtol(numText.c_str(), &numEnd, 10);
-        if (idText.empty() || numText.empty() || *idEnd != '\0' || *numEnd != '\0' || num < 0 || num > 1000000) {
+        if (idText.empty() || numText.empty() || *idEnd != '\0' || *numEnd != '\0' || num < 0 || num > 1000000 ||
+            id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
             DebugUtils::LogWarning(DebugType::Other, "Purchaser: goods entry \"" + entry + "\" is not two numbers");
             continue;
         }
-        GetGoods(static_cast<int>(id), static_cast<int>(num));
+        entries.emplace_back(static_cast<int>(id), static_cast<int>(num));
     }
+    return entries;
+}
+
+void Purchaser::GrantGoods(const std::string& goods) {
+    for (const auto& [id, num] : ParseGoods(goods)) GetGoods(id, num);
 }
 
 // ---- buying ----

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/object.h"
 #include "host/routine.h"
@@ -61,6 +63,8 @@ public:
     // One goods entry applied to the save record (not saved).
     static void GetGoods(int goodsID, int goodsNum);
     // Applies a goods string ("1,2;2,2;7,30"); malformed entries are skipped.
+    // The entries of a goods string ("id,count;id,count"); malformed entries are logged and left out.
+    static std::vector<std::pair<int, int>> ParseGoods(const std::string& goods);
     static void GrantGoods(const std::string& goods);
 
     void ProcessPurchase();

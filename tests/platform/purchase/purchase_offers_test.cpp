@@ -2,7 +2,11 @@
 // the picture of the purchase-result page.
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "PurchaseFixture.h"
+#include "core/lang/LanguageConfig.h"
+#include "meta/PurchaseSuccessDlg.h"
 
 namespace {
 
@@ -186,6 +190,25 @@ TEST_F(PurchaseOffersTest, TheResultPagePictureFollowsThePurchaseFlags) {
         dialogs->CloseDialog(fh::DialogType::PurchaseSuccessDlg, false, false);
         Step(20);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PurchaseOffersTest, TheResultPageNamesExactlyTheGoodsThatAreGranted) {
+    fh::ShopConfigData record;
+    record.GoldNum = 500;
+    record.Goods = "1,2;;x,1;3,-2;6,1;7,30;4";
+    const std::string text = fh::PurchaseSuccessDlg::GrantText(record);
+    EXPECT_THAT(text, ::testing::HasSubstr("500"));
+    EXPECT_THAT(text, ::testing::HasSubstr("2 x " + fh::LanguageConfig::GetString("BuyInGameDlg_Bomb")));
+    EXPECT_THAT(text, ::testing::HasSubstr("1 x " + fh::LanguageConfig::GetString("BuyInGameDlg_Glove")));
+    EXPECT_THAT(text, ::testing::HasSubstr("30"));
+    // Entries the grant leaves out are not shown either.
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("-2")));
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(fh::LanguageConfig::GetString("BuyInGameDlg_DoubleBees"))));
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(fh::LanguageConfig::GetString("BuyInGameDlg_Spoon"))));
 }
 
 }  // namespace
