@@ -127,19 +127,17 @@ public:
     // ---- The per-level report (its own source file). finishIndex: 1 won, 2 lost or quit, 3 quit and
     // the retry dialog left without playing.
     // Starts SendAnalyticsData on this controller; the report ends with the level scene.
-    void StartAnalyticsIEnumerator(int finishIndex);
+    // saveRecord false: the caller writes the record itself right after, with the reset counters.
+    void StartAnalyticsIEnumerator(int finishIndex, bool saveRecord = true);
     // Builds the attempt's report line, resets the attempt's and the record's booster counters,
     // posts the line to the level-report address and queues it unless the reply is exactly "success".
-    host::Routine SendAnalyticsData(int finishIndex);
+    host::Routine SendAnalyticsData(int finishIndex, bool saveRecord = true);
     // Adds a report to "/levelData.txt".
     static void SendAnalyticsDataFailSave(const std::string& savaData);
     // The report line of this attempt for the given duration in seconds; reads, changes nothing.
     std::string AnalyticsDataLine(int finishIndex, int duration) const;
     // Local seconds since 0001-01-01 with the high bits dropped, the unit of LevelStartTime.
     static int AnalyticsNowSeconds();
-    // Set while the win bookkeeping starts the report: the bookkeeping's own write holds the reset
-    // booster counters, so the report does not write the record a second time.
-    bool reportSaveByCaller = false;
 
     std::vector<std::unique_ptr<Board>> boardArray;
     std::vector<BoardView*> boardViews;  // one per board, same order

@@ -36,7 +36,9 @@ int GameLogic::AnalyticsNowSeconds() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(TimeHelper::LocalSeconds()));
 }
 
-void GameLogic::StartAnalyticsIEnumerator(int finishIndex) { StartRoutine(SendAnalyticsData(finishIndex)); }
+void GameLogic::StartAnalyticsIEnumerator(int finishIndex, bool saveRecord) {
+    StartRoutine(SendAnalyticsData(finishIndex, saveRecord));
+}
 
 void GameLogic::SendAnalyticsDataFailSave(const std::string& savaData) {
     ReportQueue::Append(ReportQueue::LevelFile, savaData);
@@ -60,7 +62,7 @@ std::string GameLogic::AnalyticsDataLine(int finishIndex, int duration) const {
     return line;
 }
 
-host::Routine GameLogic::SendAnalyticsData(int finishIndex) {
+host::Routine GameLogic::SendAnalyticsData(int finishIndex, bool saveRecord) {
     if (host::Device::Info().region == "China") co_return;
     DebugUtils::Log(DebugType::Other, "regionInfo.Name" + object().name);
 
@@ -75,7 +77,7 @@ host::Routine GameLogic::SendAnalyticsData(int finishIndex) {
     // The counters belong to the report just built, whether or not it goes out.
     boosterUsageData.fill(0);
     data.GetService().boosterPurchaseData.fill(0);
-    if (!reportSaveByCaller) data.Save();
+    if (saveRecord) data.Save();
     if (duration > kMaxDuration) co_return;
 
     const std::string address = NetworkConfig::AnalyticsDataAddress;

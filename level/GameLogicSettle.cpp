@@ -63,11 +63,8 @@ void GameLogic::SettleAccounts(const std::vector<Cell*>& bombCells, const std::v
     user.coin = ClampToInt(initCoins + won);
     data.SetBankNum(ClampToInt(initBank + won * tuning.BankSaleMultiple));
     // The level report, unless moves were bought in this attempt.
-    if (!GlobalVariables::UseAddStep) {
-        reportSaveByCaller = true;
-        StartAnalyticsIEnumerator(1);
-        reportSaveByCaller = false;
-    }
+    // The bookkeeping's own write below holds the reset counters, so the report does not save.
+    if (!GlobalVariables::UseAddStep) StartAnalyticsIEnumerator(1, false);
 
     if (data.GetIsComboing()) GlobalVariables::SetComboNum(GlobalVariables::ComboNum() + 1);
     if (!user.unlimitedLife) ReturnLife(user);
