@@ -203,7 +203,7 @@ void RocketAndArea(Board& board, Cell* cell1, Cell* cell2, bool grassFlag) {
                 SpecialRules::RemoveRow(board, r, col1, grassFlag, vh3);
         RaiseMoving(board);
         AfterLevelTime(board, 1.5f, [b] { LowerMoving(*b); });
-        AfterLevelTime(board, 0.6f, [b, row1, col1, grassFlag, vh3] {
+        AfterLevelTime(board, 0.6f, [b, row1, col1, grassFlag] {
             for (int c : {col1 + 1, col1, col1 - 1})
                 if (c >= b->levelColStart && c <= b->levelColEnd) SpecialRules::RemoveCol(*b, row1, c, grassFlag, vh3);
         });

@@ -76,17 +76,20 @@ void PrintTo(const SecondsCase& c, std::ostream* os) {
 
 class RoutineSecondsTest : public RoutineTest, public ::testing::WithParamInterface<SecondsCase> {};
 
+// One wait per coroutine: clang 14 crashes at -O3 splitting a coroutine that picks one of two waits.
+template <typename Wait>
+host::Routine WaitThenCountFrames(Wait wait, std::uint64_t start, int* frames) {
+    co_await wait;
+    *frames = static_cast<int>(host::Time().frameCount - start);
+}
+
 TEST_P(RoutineSecondsTest, ResumesInTheFirstFrameAtWhichTheTimeHasPassed) {
     const auto c = GetParam();
     engine().clock().timeScale = c.timeScale;
     int frames = -1;
     std::uint64_t start = engine().clock().frameCount;
-    auto body = [&]() -> host::Routine {
-        if (c.real) co_await host::RealSeconds(c.seconds);
-        else co_await host::Seconds(c.seconds);
-        frames = static_cast<int>(host::Time().frameCount - start);
-    };
-    owner().StartRoutine(body());
+    if (c.real) owner().StartRoutine(WaitThenCountFrames(host::RealSeconds(c.seconds), start, &frames));
+    else owner().StartRoutine(WaitThenCountFrames(host::Seconds(c.seconds), start, &frames));
     Step(c.expectedFrames - 1);
     EXPECT_EQ(frames, -1);
     Step();

@@ -29,7 +29,6 @@ using fh::RemoveCheckInfo;
 using fh::RenderMessageType;
 using host::Vec3;
 
-constexpr float kFrame = 1.0f / 64.0f;
 
 class HintRulesTest : public CoreTest {
 protected:

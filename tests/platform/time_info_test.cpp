@@ -18,7 +18,6 @@ using fh::Utils::DateTime;
 using fh::Utils::TimeInfo;
 using fh::Utils::TimeSpan;
 
-constexpr std::int64_t kSecond = 10000000;
 
 // A request the test answers by hand.
 struct FakeRequest final : TimeInfo::Request {

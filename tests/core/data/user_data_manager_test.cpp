@@ -237,7 +237,9 @@ enum class Damage { Garbled, Truncated, WrongKey };
 void DamageFile(const std::string& path, Damage how) {
     std::string bytes = host::ReadFile(path).value();
     if (how == Damage::Garbled) {
-        for (std::size_t i = 16; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        for (auto it = bytes.begin() + std::min<std::ptrdiff_t>(16, std::ssize(bytes)); it < bytes.end();
+             it += std::min<std::ptrdiff_t>(7, bytes.end() - it))
+            *it = static_cast<char>(*it ^ 0x5a);
     } else if (how == Damage::Truncated) {
         bytes.resize(bytes.size() / 2);
     }
