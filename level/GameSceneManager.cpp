@@ -13,6 +13,11 @@ namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(GameSceneManager);
 
+void GameSceneManager::OnWake() {
+    SceneSingleton::OnWake();
+    BecomeCurrentSceneManager();
+}
+
 void GameSceneManager::OnStart() {
     host::Engine& engine = host::Engine::Get();
     const int level = UserDataManager::Instance().GetService().curLevel;
