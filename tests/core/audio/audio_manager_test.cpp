@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "SilentWav.h"
 #include "core/app/InitGame.h"
 #include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
@@ -19,29 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using fh::AudioManager;
-
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A silent 8 kHz mono 16-bit PCM file of the given length, so clip lengths are exact.
-std::string Wav(double seconds) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(seconds * 8000) * 2;
-    std::string body = "WAVEfmt ";
-    PutLe(body, 16, 4);
-    PutLe(body, 1, 2);
-    PutLe(body, 1, 2);
-    PutLe(body, 8000, 4);
-    PutLe(body, 16000, 4);
-    PutLe(body, 2, 2);
-    PutLe(body, 16, 2);
-    body += "data";
-    PutLe(body, dataBytes, 4);
-    body.append(dataBytes, '\0');
-    std::string out = "RIFF";
-    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
-    return out + body;
-}
 
 constexpr float kFrame = 1.0f / 64.0f;
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
@@ -77,7 +55,7 @@ protected:
     }
     void Write(const std::string& name, double seconds) {
         fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / (name + ".wav"), std::ios::binary) << Wav(seconds);
+        std::ofstream(dir / (name + ".wav"), std::ios::binary) << SilentWav(seconds);
     }
     // The audio player on its own object, woken and started.
     AudioManager& Player() {
