@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "SilentWav.h"
+#include "SoundFolderFixture.h"
 #include "core/app/InitGame.h"
 #include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
@@ -24,19 +23,10 @@ using fh::AudioManager;
 constexpr float kFrame = 1.0f / 64.0f;
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
 
-class AudioManagerTest : public CoreTest {
+class AudioManagerTest : public SoundFolderTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        dir = fs::temp_directory_path() / ("fh_audiomgr_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(dir.string());
-        host::DataFolder::Set((dir / "data").string());
-        fh::UserDataManager::ResetForTests();
-        host::Audio::EnableDevice(false);
-        host::Audio::Shutdown();
+        SoundFolderTest::SetUp();
         Write("Sound/click", 0.25);
         Write("Sound/chime", 1.0);
         Write("Sound/twice", 0.25);
@@ -45,17 +35,6 @@ protected:
         Write("Music/theme_a", 2.0);
         Write("Music/theme_b", 2.0);
         fh::DebugUtils::SetSink([this](fh::LogType, const std::string& line) { log.push_back(line); });
-    }
-    void TearDown() override {
-        CoreTest::TearDown();
-        host::Audio::Shutdown();
-        host::Resources::SetRoot(oldRoot);
-        fh::UserDataManager::ResetForTests();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& name, double seconds) {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / (name + ".wav"), std::ios::binary) << SilentWav(seconds);
     }
     // The audio player on its own object, woken and started.
     AudioManager& Player() {
@@ -74,8 +53,6 @@ protected:
         Step(Frames(1.6));
     }
 
-    fs::path dir;
-    std::string oldRoot;
     std::vector<std::string> log;
 };
 
