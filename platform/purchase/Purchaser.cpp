@@ -12,6 +12,7 @@
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "core/events/Timer.h"
+#include "core/time/TimeHelper.h"
 #include "host/engine.h"
 #include "host/main_thread.h"
 #include "host/platform.h"
@@ -251,7 +252,7 @@ void Purchaser::GetGoods(int goodsID, int goodsNum) {
                 d.unlimitedLifeTM += static_cast<std::int64_t>(goodsNum) * 60;
             } else {
                 d.unlimitedLife = true;
-                d.unlimitedLifeStartTM = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
+                d.unlimitedLifeStartTM = TimeHelper::LocalSeconds();
                 d.unlimitedLifeTM = static_cast<std::int64_t>(goodsNum) * 60;
             }
             break;
@@ -382,8 +383,7 @@ std::optional<Purchaser::Grant> Purchaser::ReadGrant() {
 void Purchaser::PrepareMarker(const std::string& productId) {
     const UserData& d = UserDataManager::Instance().GetService();
     // Strictly later than the last grant, so a stamp tells this grant from any earlier one.
-    const auto now = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
-    const std::int64_t stamp = std::max(now, d.LastBuyTime + 1);
+    const std::int64_t stamp = std::max(TimeHelper::LocalSeconds(), d.LastBuyTime + 1);
     nlohmann::json j = {{"productId", productId},
                         {"purchasingId", GlobalVariables::PurchasingID},
                         {"isSale", GlobalVariables::isSale},
@@ -472,7 +472,7 @@ void Purchaser::ProcessPurchaseSuccess() {
     GlobalVariables::PurchaseSuccess = true;
     UserData& d = UserDataManager::Instance().GetService();
     std::optional<ShopConfigData> record = d.productData;
-    std::int64_t stamp = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
+    std::int64_t stamp = TimeHelper::LocalSeconds();
     if (std::optional<Grant> g = ReadGrant()) {
         // The marker holds what was bought when the SDK said so; it wins over anything set since.
         record = g->record;

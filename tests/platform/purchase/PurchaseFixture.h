@@ -23,6 +23,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/time/TimeHelper.h"
 #include "core/loop/UpdateManager.h"
 #include "host/components.h"
 #include "host/platform.h"
@@ -36,6 +37,8 @@
 class PurchaseTest : public EngineTest {
 protected:
     static constexpr double kNow = 1'800'000'000.0;  // a fixed "now" (UTC seconds)
+    // The same instant as the record counts time: local seconds since year 1 (the zone is UTC here).
+    static constexpr std::int64_t kNowInRecord = static_cast<std::int64_t>(kNow) + fh::TimeHelper::kEpochOffsetSeconds;
 
     void SetUp() override {
         EngineTest::SetUp();

@@ -92,10 +92,10 @@ TEST_P(PaidPurchaseTest, GrantsTheRowSavesItAndShowsTheSuccessPage) {
     const UserData saved = SavedRecord();
     ExpectGranted(saved, expected);
     if (expected.addedSeconds > 0 && !before.unlimitedLife) {
-        EXPECT_EQ(saved.unlimitedLifeStartTM, static_cast<std::int64_t>(kNow));
+        EXPECT_EQ(saved.unlimitedLifeStartTM, kNowInRecord);
     }
     EXPECT_EQ(saved.moneySpend, before.moneySpend + Purchaser::RoundPrice(row.CostMoney));
-    EXPECT_EQ(saved.LastBuyTime, static_cast<std::int64_t>(kNow));
+    EXPECT_EQ(saved.LastBuyTime, kNowInRecord);
     EXPECT_EQ(saved.productData, row);
 }
 
@@ -103,6 +103,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaidPurchaseTest,
                          ::testing::Values(RowCase{"FirstCoinOffer", 1, false}, RowCase{"BundleWithLives", 7, false},
                                            RowCase{"SaleBundle", 3, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseTest, BoughtUnlimitedLivesAreStillRunningAMinuteLater) {
+    Boot();
+    engine().clock().SetLocalOffset(-5 * 3600);  // a zone behind UTC
+    ASSERT_FALSE(Record().unlimitedLife);
+    fh::GlobalVariables::PurchasingID = Purchaser::kDailyOfferId;
+    purchaser->BuyProductID("daily6");  // 30 minutes of unlimited lives at the first streak level
+    ASSERT_TRUE(StepUntilResult());
+    engine().clock().AdvanceNow(60);
+    const UserData saved = SavedRecord();
+    ASSERT_TRUE(saved.unlimitedLife);
+    ASSERT_EQ(saved.unlimitedLifeTM, 30 * 60);
+    // What is left, counted on the record's own clock as the lives keeper counts it.
+    const std::int64_t now = fh::TimeHelper::LocalSeconds();
+    EXPECT_EQ(saved.unlimitedLifeStartTM + saved.unlimitedLifeTM - now, 29 * 60);
+    EXPECT_EQ(now - saved.LastBuyTime, 60) << "the purchase was a minute ago";
+}
 
 TEST_F(PurchaseTest, ThePurchasingFlagClearsSixtySecondsAfterASuccess) {
     Boot();
