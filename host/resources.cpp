@@ -109,26 +109,39 @@ std::vector<std::string> Resources::List(const std::string& folder) {
     return out;
 }
 
+namespace {
+
+void MakeParentFolder(const std::string& fullPath) {
+    std::error_code ec;
+    fs::path target(fullPath);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n <= 0) return false;
+        off += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = fullPath + ": " + what;
         return false;
     };
-    std::error_code ec;
-    fs::path target(fullPath);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    MakeParentFolder(fullPath);
     std::string tmp = fullPath + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create temporary file");
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("write failed");
-        }
-        off += static_cast<std::size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("write failed");
     }
     if (::fsync(fd) != 0) {
         ::close(fd);
@@ -148,9 +161,7 @@ bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size
         if (error) *error = fullPath + ": " + what;
         return false;
     };
-    std::error_code ec;
-    fs::path target(fullPath);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    MakeParentFolder(fullPath);
     // Non-blocking: a FIFO with no reader fails at once instead of holding the game.
     std::string why;
     off_t size = 0;
@@ -179,17 +190,9 @@ bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size
         fd = openRegular();
         if (fd < 0) return fail(why);
     }
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n <= 0) {
-            ::close(fd);
-            return fail("write failed");
-        }
-        off += static_cast<std::size_t>(n);
-    }
+    const bool written = WriteAll(fd, bytes);
     ::close(fd);
-    return true;
+    return written || fail("write failed");
 }
 
 }  // namespace host
