@@ -1,14 +1,17 @@
 #include "host/resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -106,26 +109,39 @@ std::vector<std::string> Resources::List(const std::string& folder) {
     return out;
 }
 
+namespace {
+
+void MakeParentFolder(const std::string& fullPath) {
+    std::error_code ec;
+    fs::path target(fullPath);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n <= 0) return false;
+        off += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = fullPath + ": " + what;
         return false;
     };
-    std::error_code ec;
-    fs::path target(fullPath);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    MakeParentFolder(fullPath);
     std::string tmp = fullPath + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create temporary file");
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("write failed");
-        }
-        off += static_cast<std::size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("write failed");
     }
     if (::fsync(fd) != 0) {
         ::close(fd);
@@ -138,6 +154,45 @@ bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std:
         return fail("rename failed");
     }
     return true;
+}
+
+bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size_t maxBytes, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = fullPath + ": " + what;
+        return false;
+    };
+    MakeParentFolder(fullPath);
+    // Non-blocking: a FIFO with no reader fails at once instead of holding the game.
+    std::string why;
+    off_t size = 0;
+    auto openRegular = [&]() -> int {
+        int fd = ::open(fullPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            why = std::string("cannot be opened: ") + std::strerror(errno);
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            why = "not a regular file";
+            return -1;
+        }
+        size = st.st_size;
+        return fd;
+    };
+    int fd = openRegular();
+    if (fd < 0) return fail(why);
+    if (maxBytes > 0 && size > 0 && static_cast<std::size_t>(size) + bytes.size() > maxBytes) {
+        ::close(fd);
+        const std::string older = fullPath + ".1";
+        if (std::rename(fullPath.c_str(), older.c_str()) != 0)
+            return fail("cannot be moved to " + older + ": " + std::strerror(errno));
+        fd = openRegular();
+        if (fd < 0) return fail(why);
+    }
+    const bool written = WriteAll(fd, bytes);
+    ::close(fd);
+    return written || fail("write failed");
 }
 
 }  // namespace host

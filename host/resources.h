@@ -1,6 +1,7 @@
 #pragma once
 // Content lookup by path without extension under Resources/ ("Levels/Level_1" -> Resources/Levels/Level_1.json).
 // Extensions are tried in the order .json, .txt, .xml, .bytes.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +34,11 @@ public:
 std::optional<std::string> ReadFile(const std::string& fullPath);
 // Writes a whole file atomically: a temporary file in the same folder, flushed, renamed over.
 bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std::string* error = nullptr);
+// Appends to a regular file, created when missing; anything else in its place (a FIFO, a folder)
+// is refused without blocking. With `maxBytes` above 0, a file the append would take past it is
+// first moved to fullPath + ".1", replacing an older one, so each of the two stays within the limit
+// (a single append larger than the limit goes alone into a fresh file).
+bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size_t maxBytes = 0,
+                std::string* error = nullptr);
 
 }  // namespace host
