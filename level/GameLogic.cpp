@@ -117,6 +117,8 @@ bool GameLogic::StartLevel() {
         boardArray.push_back(std::move(board));
     }
     if (boardArray.empty()) return false;
+    // A board is built standing at its last area; play opens on the current one, in place.
+    for (auto& b : boardArray) AreaMoveTool::SetAnchorPointByInit(*b, b->currArea, false);
     currMap = 0;
     currentBoard = boardArray.front().get();
     levelLoaded = true;
