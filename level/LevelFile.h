@@ -21,6 +21,8 @@ public:
     LevelFile() = delete;
 
     static constexpr int kMaxBoardSide = 64;
+    // The largest colour weight; seven of them still sum within an int.
+    static constexpr int kMaxColourWeight = 1000000;
 
     static std::string ResourcePath(int level) { return "Levels/Level_" + std::to_string(level); }
 
