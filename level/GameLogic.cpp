@@ -84,7 +84,7 @@ bool GameLogic::StartLevel() {
     GlobalVariables::UseAddStep = false;
     const int level = UserDataManager::Instance().GetService().curLevel;
     LevelData loaded;
-    if (!LevelFile::Load(level, loaded)) {
+    if (!LevelFile::TakeHandedOver(level, loaded) && !LevelFile::Load(level, loaded)) {
         DebugUtils::ContentError(LevelFile::ResourcePath(level), "level " + std::to_string(level) + " cannot be played");
         return false;
     }

@@ -352,6 +352,25 @@ bool LevelFile::ReadText(const std::string& text, LevelData& record, LevelProble
     return Accept(root, record, problem);
 }
 
+namespace {
+
+std::optional<std::pair<int, LevelData>>& HandedOver() {
+    static std::optional<std::pair<int, LevelData>> kept;
+    return kept;
+}
+
+}  // namespace
+
+void LevelFile::HandOver(int level, LevelData record) { HandedOver().emplace(level, std::move(record)); }
+
+bool LevelFile::TakeHandedOver(int level, LevelData& record) {
+    auto& kept = HandedOver();
+    const bool match = kept && kept->first == level;
+    if (match) record = std::move(kept->second);
+    kept.reset();
+    return match;
+}
+
 bool LevelFile::Load(int level, LevelData& record) {
     const std::string resource = ResourcePath(level);
     DebugUtils::Log(DebugType::Other, resource);

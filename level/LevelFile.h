@@ -42,6 +42,12 @@ public:
     // (also logged): the level cannot be played. On success, when no colour weight list was held,
     // the level's list becomes the process-wide one.
     static bool Load(int level, LevelData& record);
+
+    // A level loaded ahead of its scene (to check that it can be played) is handed to the scene's
+    // controller, so its files are read, and their faults reported, once per start.
+    static void HandOver(int level, LevelData record);
+    // The record handed over for `level`, if any; what was handed over is dropped either way.
+    static bool TakeHandedOver(int level, LevelData& record);
 };
 
 }  // namespace fh
