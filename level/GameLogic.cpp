@@ -123,6 +123,8 @@ bool GameLogic::StartLevel() {
     currentBoard = boardArray.front().get();
     levelLoaded = true;
     FitToScreen();
+    // The targets are shown once the boards stand, so their grass and clouds can be counted.
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->InitTargetInfo(tarIDArray);
     return true;
 }
 
