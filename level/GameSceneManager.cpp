@@ -32,7 +32,6 @@ void GameSceneManager::OnStart() {
         ui->SetLevelText(level);
         if (moves >= 0) ui->SetMoveText(moves);
         else setText("LevelUI/Moves", std::string());
-        ui->BuildTargets();
     } else {
         setText("LevelUI/Heading", "Lv." + std::to_string(level));
         setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());

@@ -1,6 +1,7 @@
 #include "core/app/InitGame.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/app/ApplicationController.h"
 #include "core/audio/AudioManager.h"
@@ -252,6 +253,7 @@ bool InitGame::EnterDeveloperLevel() {
         return true;
     }
     UserDataManager::Instance().GetService().curLevel = n;
+    LevelFile::HandOver(n, std::move(level));
     if (auto* switcher = SceneTransManager::Instance()) switcher->TransToSwitch(SceneType::GameScene);
     else host::Engine::Get().LoadSceneAsync("_Scenes/GameScene");
     return true;

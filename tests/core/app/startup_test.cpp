@@ -1,5 +1,6 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "CoreFixture.h"
@@ -13,6 +14,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
+#include "level/GameLogic.h"
 #include "host/ui_input.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
@@ -147,6 +149,24 @@ TEST_F(StartupTest, TheDeveloperLevelAidEntersThatLevelOrStopsWhenItCannotBePlay
     EXPECT_FALSE(init->titleShown);
     EXPECT_EQ(fh::UserDataManager::Instance().GetService().curLevel, 2);
     EXPECT_FALSE(fh::InitGame::startupFailed);
+}
+
+TEST_F(StartupTest, ABadLevelOverrideIsReadAndReportedOnceWhenTheDeveloperLevelStarts) {
+    fh::TestConfig::active = true;
+    fh::TestConfig::devStartLevel = 2;
+    fs::create_directories(dir / "Level");
+    std::ofstream(dir / "Level" / "level_2.txt") << R"({"move": "many"})";
+    testing::internal::CaptureStderr();
+    const bool entered = engine().StepUntil([&] {
+        return fh::GameLogic::Instance() && fh::GameLogic::Instance()->levelLoaded;
+    }, 800);
+    Step(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(entered);
+    std::size_t reports = 0;
+    for (std::size_t at = err.find("level_2.txt"); at != std::string::npos; at = err.find("level_2.txt", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << err;
 }
 
 TEST_F(StartupTest, ALevelThatCannotBePlayedEndsTheDeveloperRunWithAnError) {
