@@ -13,6 +13,7 @@
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveStatus.h"
 #include "core/save/UserData.h"
+#include "host/resources.h"
 
 namespace fh {
 
@@ -27,11 +28,7 @@ struct ReadFileResult {
     bool ok() const { return record.has_value(); }
 };
 
-struct SetAsideResult {
-    std::string newPath;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+using SetAsideResult = host::SetAsideResult;
 
 class FileIOHelper final {
 public:

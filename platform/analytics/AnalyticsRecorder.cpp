@@ -1,17 +1,23 @@
 #include "platform/analytics/AnalyticsRecorder.h"
 
-#include <fstream>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
+#include "core/debug/DebugUtils.h"
 #include "host/platform.h"
+#include "host/resources.h"
 
 namespace fh {
 
 static void Append(const nlohmann::json& line) {
-    std::ofstream out(host::DataFolder::File("analytics.log"), std::ios::app);
+    const std::string path = host::DataFolder::File("analytics.log");
+    std::string error;
     // Attribute texts may hold anything (player names): bad UTF-8 is replaced, never thrown.
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (host::AppendFile(path, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error))
+        return;
+    static std::atomic<bool> told{false};  // once, not at every event
+    if (!told.exchange(true)) DebugUtils::ContentError(path, error + "; the analytics events are not recorded");
 }
 
 void AnalyticsRecorder::Start(const std::string& appKey, const std::string& channel) {
