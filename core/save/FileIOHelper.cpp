@@ -212,13 +212,14 @@ ReadFileResult FileIOHelper::ReadFile(const std::string& filePath) const {
         if (!plain.ok()) return fail(plain.error);
         if (kind == FileKind::UserData) {
             UserData data = UserData::Blank();
-            if (SaveStatus s = DeserializeUserData(plain.bytes, data); !s) return fail(s.error());
+            if (SaveStatus s = DeserializeUserData(plain.bytes, data, &result.notes); !s) return fail(s.error());
             result.record.emplace(std::in_place_type<UserData>, std::move(data));
         } else {
             VersionInfo info = VersionInfo::Blank();
-            if (SaveStatus s = DeserializeVersionInfo(plain.bytes, info); !s) return fail(s.error());
+            if (SaveStatus s = DeserializeVersionInfo(plain.bytes, info, &result.notes); !s) return fail(s.error());
             result.record.emplace(std::in_place_type<VersionInfo>, info);
         }
+        for (const std::string& note : result.notes) DebugUtils::ContentError(filePath, note);
         return result;
     } catch (const std::exception& e) {
         return fail(std::string("reading failed: ") + e.what());

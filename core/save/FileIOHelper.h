@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveStatus.h"
@@ -25,6 +26,7 @@ using SaveRecord = std::variant<UserData, VersionInfo>;
 struct ReadFileResult {
     std::optional<SaveRecord> record;  // UserData for "GameData.dat", VersionInfo for "VersionData.dat"
     std::string error;                 // what is wrong, when there is no record
+    std::vector<std::string> notes;    // members read other than they stood (logged with the path)
     bool ok() const { return record.has_value(); }
 };
 
