@@ -71,7 +71,8 @@ bool DataFolder::Lock(std::string* error) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
         // The holder wrote its process number into the file.
-        std::string holder = ReadFile(file, nullptr, 64).value_or("");
+        std::string unused;
+        std::string holder = ReadFile(file, &unused, 64).value_or("");
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
         ::close(fd);
         if (e == EWOULDBLOCK)

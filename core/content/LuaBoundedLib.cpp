@@ -645,6 +645,9 @@ int Rep(lua_State* L) {
 int Move(lua_State* L) {
     const lua_Integer f = luaL_checkinteger(L, 2);
     const lua_Integer e = luaL_checkinteger(L, 3);
+    luaL_checkinteger(L, 4);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (!lua_isnoneornil(L, 5)) luaL_checktype(L, 5, LUA_TTABLE);
     if (e >= f) {
         // e - f + 1 without overflow; the original checks the range itself.
         const lua_Unsigned count = static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(f) + 1u;

@@ -168,7 +168,11 @@ void LuaSandbox::Charge(lua_State* L, long long steps) {
 // setmetatable without finalizers: Lua runs __gc with every hook off, so a finalizer could run for
 // ever, when the garbage collector or the close of the environment calls it.
 int LuaSandbox::LuaSetMetatable(lua_State* L) {
-    if (lua_type(L, 2) == LUA_TTABLE) {
+    // The argument checks come first so that their errors name this function.
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argexpected(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table");
+    if (t == LUA_TTABLE) {
         lua_pushliteral(L, "__gc");
         if (lua_rawget(L, 2) != LUA_TNIL)  // raw, as Lua looks for it
             return luaL_error(L, "setmetatable: a metatable with __gc is refused (finalizers cannot be limited)");

@@ -330,6 +330,12 @@ TEST_F(LuaSandboxTest, PatternFunctionsAnswerAsLuasOwn) {
         "return string.rep('ab', 3, '-'), string.rep('x', 0), string.rep('x', -1)",
         "local t = {1, 2, 3} table.insert(t, 'x') table.insert(t, 1, 'y') return table.concat(t, ',')",
         "local t = {1, 2, 3} return table.remove(t), table.remove(t, 1), table.concat(t, ','), table.remove({})",
+        "return pcall(setmetatable, 1, {})",
+        "return pcall(setmetatable, {}, 1)",
+        "return pcall(table.move, 1, 1, 2, 3)",
+        "return pcall(table.move, {}, 1, 2)",
+        "return pcall(string.rep)",
+        "return pcall(string.rep, 'x', 1 << 62)",
         "return pcall(table.insert, {1}, 5, 'x')",
         "return pcall(table.insert, {1}, 1, 2, 3)",
         "return table.concat(table.move({1, 2, 3, 4}, 2, 4, 1), ','), table.concat(table.move({1, 2}, 1, 2, 3, {9}), "
