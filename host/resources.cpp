@@ -254,11 +254,26 @@ bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std:
     return true;
 }
 
-bool AppendFile(const std::string& fullPath, const std::string& bytes, std::string* error) {
-    const int fd = OpenRegularFile(fullPath, O_WRONLY | O_APPEND | O_CREAT, error);
-    if (fd < 0) {
-        if (error && error->empty()) *error = "cannot be made";
-        return false;
+bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size_t maxBytes, std::string* error) {
+    std::error_code ec;
+    fs::path target(fullPath);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    auto open = [&]() {
+        const int fd = OpenRegularFile(fullPath, O_WRONLY | O_APPEND | O_CREAT, error);
+        if (fd < 0 && error && error->empty()) *error = "cannot be made";
+        return fd;
+    };
+    int fd = open();
+    if (fd < 0) return false;
+    struct stat st {};
+    if (maxBytes > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<std::size_t>(st.st_size) + bytes.size() > maxBytes) {
+        ::close(fd);
+        const std::string older = fullPath + ".1";
+        if (std::rename(fullPath.c_str(), older.c_str()) != 0)
+            return Refuse(fullPath, Errno("cannot be moved to " + older), error);
+        fd = open();
+        if (fd < 0) return false;
     }
     const bool ok = WriteAll(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 || !ok) return Refuse(fullPath, Errno("cannot be written"), error);

@@ -47,8 +47,11 @@ std::optional<std::string> ReadFile(const std::string& fullPath, std::string* er
                                     std::size_t limit = kMaxFileBytes);
 // Writes a whole file atomically: a temporary file in the same folder, flushed, renamed over.
 bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std::string* error = nullptr);
-// Appends to a regular file, making it when missing.
-bool AppendFile(const std::string& fullPath, const std::string& bytes, std::string* error = nullptr);
+// Appends to a regular file, made when missing. With `maxBytes` above 0, a file the append would take
+// past it is first moved to fullPath + ".1", replacing an older one, so each of the two stays within
+// the limit (a single append larger than the limit goes alone into a fresh file).
+bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size_t maxBytes = 0,
+                std::string* error = nullptr);
 
 // Moves a file that cannot be used out of the way as "<name>.bad-<yyyyMMdd-HHmmss UTC>", adding "-1",
 // "-2", ... rather than replacing one set aside before. Empty `newPath` and the reason in `error` on failure.

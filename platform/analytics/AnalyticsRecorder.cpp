@@ -11,13 +11,16 @@
 namespace fh {
 
 static void Append(const nlohmann::json& line) {
-    const std::string path = host::DataFolder::File("analytics.log");
-    std::string error;
     // Attribute texts may hold anything (player names): bad UTF-8 is replaced, never thrown.
-    if (host::AppendFile(path, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error))
-        return;
-    static std::atomic<bool> told{false};  // once, not at every event
-    if (!told.exchange(true)) DebugUtils::ContentError(path, error + "; the analytics events are not recorded");
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string path = host::DataFolder::File(AnalyticsRecorder::kLogFile);
+    std::string error;
+    if (host::AppendFile(path, text, AnalyticsRecorder::kMaxLogBytes, &error)) return;
+    // Once per run: a log that cannot be written would otherwise repeat the line at every event.
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    const std::string what = error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error;
+    DebugUtils::ContentError(path, what + "; analytics events are not recorded");
 }
 
 void AnalyticsRecorder::Start(const std::string& appKey, const std::string& channel) {

@@ -192,7 +192,7 @@ TEST_F(DataFilesTest, OnlyRegularFilesAreOpened) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(host::ReadFile(File("fifo")).has_value());
     std::string error;
-    EXPECT_FALSE(host::AppendFile(File("fifo"), "line\n", &error));
+    EXPECT_FALSE(host::AppendFile(File("fifo"), "line\n", 0, &error));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(File("fifo") + ": not a regular file (a FIFO)"), std::string::npos) << err;
     EXPECT_NE(error.find("a FIFO"), std::string::npos) << error;

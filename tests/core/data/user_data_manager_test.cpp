@@ -6,6 +6,7 @@
 
 #include "CoreFixture.h"
 #include "core/app/InitGame.h"
+#include "core/config/GeneralConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/save/DesEncryption.h"
@@ -69,6 +70,9 @@ TEST_F(UserDataManagerTest, FirstStartMakesANewGameAndWritesTheFile) {
     auto& m = Restart();
     const auto& d = m.GetService();
     EXPECT_EQ(d.coin, 1000);
+    EXPECT_EQ(d.coin, fh::GeneralConfig::InitialCoinNum);
+    // One report flag per day-pass report day, none sent.
+    EXPECT_EQ(d.DayPassLevelSend, std::vector<bool>(fh::GeneralConfig::SendDayPassLevelDay.size(), false));
     EXPECT_EQ(d.level, 1);
     EXPECT_EQ(d.life, 5);
     EXPECT_EQ(d.sessionCount, 0);
