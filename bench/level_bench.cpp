@@ -5,9 +5,9 @@
 
 #include "core/events/GlobalVariables.h"
 #include "host/resources.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "match3/Board.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 
 namespace {
 

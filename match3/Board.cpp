@@ -10,7 +10,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/DropAndMoveTool.h"
 #include "match3/ElementGenerator.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/events/MessageDispatcher.h"
-#include "level/LevelData.h"
+#include "level/controller/LevelData.h"
 #include "match3/DropType.h"
 #include "match3/ElementType.h"
 

@@ -19,7 +19,7 @@
 #include "core/lang/LocalizationText.h"
 #include "core/loop/UpdateManager.h"
 #include "core/scene/SceneTransManager.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "host/animator.h"
 #include "host/components.h"
 #include "host/platform.h"

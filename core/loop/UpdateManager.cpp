@@ -8,7 +8,7 @@
 #include "core/pool/PoolManager.h"
 #include "host/engine.h"
 #include "host/templates.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/LogicStep.h"
 
 namespace fh {

@@ -15,7 +15,7 @@
 #include "host/engine.h"
 #include "host/templates.h"
 #include "host/ui_settings.h"
-#include "level/GameSceneUIManager.h"
+#include "level/ui/GameSceneUIManager.h"
 
 namespace fh {
 

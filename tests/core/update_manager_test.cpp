@@ -5,7 +5,7 @@
 #include "core/loop/ExtendMethod.h"
 #include "host/object_tweens.h"
 #include "host/tween.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 
 namespace {
 

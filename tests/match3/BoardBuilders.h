@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "level/LevelData.h"
+#include "level/controller/LevelData.h"
 #include "match3/GameLogicState.h"
 #include "match3/ProcessTool.h"
 

@@ -14,7 +14,7 @@
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
 #include "core/events/MessageDispatcher.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
 #include "match3/DealElementTool.h"

@@ -14,7 +14,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 #include "host/ui_input.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"

@@ -12,8 +12,8 @@
 #include "core/events/GlobalVariables.h"
 #include "core/scene/SceneType.h"
 #include "host/components.h"
-#include "level/GameSceneManager.h"
-#include "level/GameSceneUIManager.h"
+#include "level/ui/GameSceneManager.h"
+#include "level/ui/GameSceneUIManager.h"
 
 namespace scenetest {
 namespace {
