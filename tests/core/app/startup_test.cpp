@@ -3,8 +3,8 @@
 #include <string>
 
 #include "CoreFixture.h"
-#include "castle/CastleSceneManager.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
 #include "core/app/MainSceneUIManager.h"
 #include "core/audio/AudioManager.h"

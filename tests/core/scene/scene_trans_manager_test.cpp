@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SceneSwitchFixture.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/events/GlobalVariables.h"
 #include "core/scene/SceneType.h"
 #include "host/components.h"
