@@ -225,6 +225,11 @@ host::Routine InitGame::SendServerNoSaveData() { return ReportQueue::ResendAll(*
 void InitGame::RevealTitle() {
     isStarting = false;
     if (TestConfig::active && TestConfig::devStartLevel > 0 && EnterDeveloperLevel()) return;
+    if (TestConfig::active && TestConfig::devEnterCastle && asyncMainScene) {
+        // As Play would, without the title.
+        asyncMainScene->allowSceneActivation = true;
+        return;
+    }
     titleShown = true;
     if (mainSceneUI) mainSceneUI->SetActive(true);
 }
