@@ -165,4 +165,11 @@ TEST_F(StartupTest, APauseSavesTheRecord) {
     EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
 }
 
+TEST_F(StartupTest, StartUpTakesOneFingerAtATime) {
+    EXPECT_FALSE(engine().input().multiTouchEnabled);
+    engine().input().TouchDown(0, {100, 100});
+    engine().input().TouchDown(1, {200, 200});
+    EXPECT_EQ(engine().input().touches.size(), 1u);
+}
+
 }  // namespace
