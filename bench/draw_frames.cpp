@@ -1,6 +1,7 @@
 // The CPU cost of drawing one frame in the window (SDL's offscreen driver, the software renderer):
 // building the draw list from the scene, and building it and turning it into pixels. Two screens,
-// each reached as a player reaches it from the title: a level (level 3) and the castle.
+// each reached as a player reaches it from the title: a level (level 3) and the castle. And, for the
+// frame budget, a whole headless castle frame, at rest and while the mouse drags the view.
 //   draw_frames [--benchmark_filter=Castle]
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ namespace {
 enum class Screen { Level, Castle };
 
 struct Game {
-    explicit Game(Screen screen) {
+    explicit Game(Screen screen, bool window = true) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string pattern = (std::filesystem::temp_directory_path() / "fh_draw_bench_XXXXXX").string();
@@ -48,10 +49,12 @@ struct Game {
             fh::TestConfig::devStartLevel = 3;
         }
         host::EngineOptions o;
-        o.headless = false;
+        o.headless = !window;
         o.fixedFrameTime = 1.0 / 60.0;
-        o.backend = host::MakeSdlBackend("draw bench", true);
-        if (!o.backend) return;
+        if (window) {
+            o.backend = host::MakeSdlBackend("draw bench", true);
+            if (!o.backend) return;
+        }
         host::Engine& e = host::Engine::Start(std::move(o));
         if (!e.LoadScene("_Scenes/LogoScene")) return;
         const char* target = screen == Screen::Level ? "GameScene" : "CastleScene";
@@ -106,6 +109,32 @@ void BuildAndPresent(benchmark::State& state, Screen screen) {
     state.counters["commands"] = static_cast<double>(list.commands.size());
 }
 
+void CastleFrame(benchmark::State& state, bool dragging) {
+    Game game(Screen::Castle, false);
+    if (!game.ready) {
+        state.SkipWithError("the castle was not reached");
+        return;
+    }
+    host::Engine& e = host::Engine::Get();
+    auto& in = e.input();
+    if (dragging) {
+        in.PointerDown({360, 640});
+        e.RunFrame();
+    }
+    float x = 360;
+    for (auto _ : state) {
+        if (dragging) {
+            // Back and forth across the middle, so the view stays inside its limits.
+            x = x > 400 ? 330 : x + 1;
+            in.PointerMove({x, 640});
+        }
+        e.RunFrame();
+    }
+}
+
+void BM_CastleFrameAtRest(benchmark::State& s) { CastleFrame(s, false); }
+void BM_CastleFrameWhileDragging(benchmark::State& s) { CastleFrame(s, true); }
+
 void BM_LevelDrawList(benchmark::State& s) { BuildOnly(s, Screen::Level); }
 void BM_LevelDrawFrame(benchmark::State& s) { BuildAndPresent(s, Screen::Level); }
 void BM_CastleDrawList(benchmark::State& s) { BuildOnly(s, Screen::Castle); }
@@ -116,6 +145,8 @@ BENCHMARK(BM_LevelDrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelDrawFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CastleDrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CastleDrawFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastleFrameAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastleFrameWhileDragging)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -65,13 +65,31 @@ Vec3 Camera::right() const { return object().rotation().Rotate({1, 0, 0}); }
 Vec3 Camera::up() const { return object().rotation().Rotate({0, 1, 0}); }
 Vec3 Camera::forward() const { return object().rotation().Rotate({0, 0, 1}); }
 
-Vec3 Camera::WorldToScreen(Vec3 world) const {
+CameraView Camera::View() const {
     const Quat rot = object().rotation();
-    const Vec3 d = world - object().position();
-    const float ppu = PixelsPerUnit();
-    return {static_cast<float>(pixelWidth_) / 2.0f + Dot(d, rot.Rotate({1, 0, 0})) * ppu,
-            static_cast<float>(pixelHeight_) / 2.0f + Dot(d, rot.Rotate({0, 1, 0})) * ppu, Dot(d, rot.Rotate({0, 0, 1}))};
+    CameraView v;
+    v.position = object().position();
+    v.right = rot.Rotate({1, 0, 0});
+    v.up = rot.Rotate({0, 1, 0});
+    v.forward = rot.Rotate({0, 0, 1});
+    v.pixelsPerUnit = PixelsPerUnit();
+    v.width = static_cast<float>(pixelWidth_);
+    v.height = static_cast<float>(pixelHeight_);
+    return v;
 }
+
+Vec3 CameraView::WorldToScreen(Vec3 world) const {
+    const Vec3 d = world - position;
+    return {width / 2.0f + Dot(d, right) * pixelsPerUnit, height / 2.0f + Dot(d, up) * pixelsPerUnit, Dot(d, forward)};
+}
+
+Vec2 CameraView::WorldToCanvas(Vec3 world) const {
+    const Vec3 s = WorldToScreen(world);
+    if (width == kCanvasWidth && height == kCanvasHeight) return {s.x, s.y};
+    return {s.x * kCanvasWidth / width, s.y * kCanvasHeight / height};
+}
+
+Vec3 Camera::WorldToScreen(Vec3 world) const { return View().WorldToScreen(world); }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
     const Quat rot = object().rotation();
@@ -85,11 +103,7 @@ Vec3 Camera::ScreenToViewport(Vec3 screen) const {
     return {screen.x / static_cast<float>(pixelWidth_), screen.y / static_cast<float>(pixelHeight_), screen.z};
 }
 
-Vec2 Camera::WorldToCanvas(Vec3 world) const {
-    const Vec3 s = WorldToScreen(world);
-    if (pixelWidth_ == kCanvasWidth && pixelHeight_ == kCanvasHeight) return {s.x, s.y};
-    return {s.x * kCanvasWidth / static_cast<float>(pixelWidth_), s.y * kCanvasHeight / static_cast<float>(pixelHeight_)};
-}
+Vec2 Camera::WorldToCanvas(Vec3 world) const { return View().WorldToCanvas(world); }
 
 Vec3 Camera::CanvasToWorld(Vec2 canvas) const {
     Vec3 p = pixelWidth_ == kCanvasWidth && pixelHeight_ == kCanvasHeight
@@ -289,6 +303,7 @@ void BuildDrawList(Engine& e, DrawList& out) {
         });
         float ppu = cam->PixelsPerUnit();
         if (cam->pixelHeight() != kCanvasHeight) ppu = ppu * kCanvasHeight / static_cast<float>(cam->pixelHeight());
+        const CameraView view = cam->View();
         const Quat camRot = cam->object().rotation();
         const Quat toCamera{-camRot.x, -camRot.y, -camRot.z, camRot.w};
         const bool unturned = camRot == Quat{};
@@ -300,7 +315,7 @@ void BuildDrawList(Engine& e, DrawList& out) {
             if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
                 Vec3 wp = s->object().position();
                 Vec3 sc = s->object().lossyScale();
-                Vec2 c = cam->WorldToCanvas(wp);
+                Vec2 c = view.WorldToCanvas(wp);
                 float w = s->size.x * sc.x * ppu, h = s->size.y * sc.y * ppu;
                 if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) continue;
                 d.rect = {c.x - w / 2, c.y - h / 2, w, h};
@@ -311,7 +326,7 @@ void BuildDrawList(Engine& e, DrawList& out) {
                 const Vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
                 float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
                 for (int i = 0; i < 4; ++i) {
-                    Vec2 p = cam->WorldToCanvas(s->object().TransformPoint(local[i]));
+                    Vec2 p = view.WorldToCanvas(s->object().TransformPoint(local[i]));
                     d.corners[static_cast<std::size_t>(i)] = p;
                     x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
                     y0 = i ? std::min(y0, p.y) : p.y, y1 = i ? std::max(y1, p.y) : p.y;

@@ -9,6 +9,15 @@
 
 namespace host {
 
+// A camera's projection taken once, for projecting many points in a row (drawing).
+struct CameraView {
+    Vec3 position, right, up, forward;
+    float pixelsPerUnit = 1;
+    float width = kCanvasWidth, height = kCanvasHeight;  // pixels
+    Vec3 WorldToScreen(Vec3 world) const;
+    Vec2 WorldToCanvas(Vec3 world) const;
+};
+
 // An orthographic camera, turned by its object's world rotation: screen right is rotation x (1,0,0),
 // screen up rotation x (0,1,0), and it looks along rotation x (0,0,1). Screen positions are pixels
 // from the lower-left corner of its pixel size, which is the canvas's unless a test sets another;
@@ -31,6 +40,7 @@ public:
     Vec3 right() const;
     Vec3 up() const;
     Vec3 forward() const;
+    CameraView View() const;
     // Pixels from the lower-left; z is the distance in front of the camera along its view.
     Vec3 WorldToScreen(Vec3 world) const;
     // The point at screen (x, y), screen.z in front of the camera (0: on its view plane).

@@ -127,7 +127,9 @@ void PanZoomCamera::TouchStep() {
 
 void PanZoomCamera::MouseStep() {
     const auto& in = host::Engine::Get().input();
-    const bool overInterface = PointerOverInterface();
+    // The interface is only asked while the mouse does something.
+    const bool acting = in.pointer.wentDown || in.pointer.wentUp || in.pointer.down || in.wheel != 0;
+    const bool overInterface = acting && PointerOverInterface();
     const host::Vec3 pointer = Flat(in.pointer.position);
     if (in.pointer.wentDown) {
         if (!overInterface) StartPan(pointer, 0);
