@@ -9,18 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/InitGame.h"
-#include "core/config/TestConfig.h"
-#include "core/data/UserDataManager.h"
-#include "core/debug/DebugUtils.h"
-#include "core/events/GlobalVariables.h"
+#include "../tests/FreshGame.h"
 #include "host/backend.h"
 #include "host/draw_list.h"
 #include "host/engine.h"
 #include "host/platform.h"
 #include "host/render.h"
-#include "platform/sdk/MyAppClientFactory.h"
-#include "platform/sdk/SdkProxy.h"
 
 namespace {
 
@@ -32,18 +26,9 @@ struct Game {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string pattern = (std::filesystem::temp_directory_path() / "fh_draw_bench_XXXXXX").string();
         if (::mkdtemp(pattern.data())) folder = pattern;
-        host::DataFolder::Set(folder);
         // Each benchmark starts the game afresh in this one process.
-        host::Prefs::Reload();
-        host::Device::Reload();
-        fh::TestConfig::ResetForTests();
-        fh::DebugUtils::ResetForTests();
-        fh::UserDataManager::ResetForTests();
-        fh::GlobalVariables::ResetForTests();
-        fh::InitGame::startupFailed = false;
+        ResetForFreshGame(folder);
         fh::DebugUtils::SetSink([](fh::LogType, const std::string&) {});
-        fh::MyAppClientFactory::Reset();
-        fh::SdkProxy::Reset();
         if (screen == Screen::Level) {
             fh::TestConfig::active = true;
             fh::TestConfig::devStartLevel = 3;
@@ -79,7 +64,8 @@ struct Game {
     bool ready = false;
 };
 
-void BuildOnly(benchmark::State& state, Screen screen) {
+// Builds the draw list each iteration and, with `present`, turns it into pixels.
+void DrawFrames(benchmark::State& state, Screen screen, bool present) {
     Game game(screen);
     if (!game.ready) {
         state.SkipWithError("the screen was not reached");
@@ -89,22 +75,8 @@ void BuildOnly(benchmark::State& state, Screen screen) {
     host::DrawList list;
     for (auto _ : state) {
         host::BuildDrawList(e, list);
+        if (present) e.backend().Present(list);
         benchmark::DoNotOptimize(list.commands.data());
-    }
-    state.counters["commands"] = static_cast<double>(list.commands.size());
-}
-
-void BuildAndPresent(benchmark::State& state, Screen screen) {
-    Game game(screen);
-    if (!game.ready) {
-        state.SkipWithError("the screen was not reached");
-        return;
-    }
-    host::Engine& e = host::Engine::Get();
-    host::DrawList list;
-    for (auto _ : state) {
-        host::BuildDrawList(e, list);
-        e.backend().Present(list);
     }
     state.counters["commands"] = static_cast<double>(list.commands.size());
 }
@@ -135,10 +107,10 @@ void CastleFrame(benchmark::State& state, bool dragging) {
 void BM_CastleFrameAtRest(benchmark::State& s) { CastleFrame(s, false); }
 void BM_CastleFrameWhileDragging(benchmark::State& s) { CastleFrame(s, true); }
 
-void BM_LevelDrawList(benchmark::State& s) { BuildOnly(s, Screen::Level); }
-void BM_LevelDrawFrame(benchmark::State& s) { BuildAndPresent(s, Screen::Level); }
-void BM_CastleDrawList(benchmark::State& s) { BuildOnly(s, Screen::Castle); }
-void BM_CastleDrawFrame(benchmark::State& s) { BuildAndPresent(s, Screen::Castle); }
+void BM_LevelDrawList(benchmark::State& s) { DrawFrames(s, Screen::Level, false); }
+void BM_LevelDrawFrame(benchmark::State& s) { DrawFrames(s, Screen::Level, true); }
+void BM_CastleDrawList(benchmark::State& s) { DrawFrames(s, Screen::Castle, false); }
+void BM_CastleDrawFrame(benchmark::State& s) { DrawFrames(s, Screen::Castle, true); }
 
 // CPU time, not wall time: the software renderer works on this thread.
 BENCHMARK(BM_LevelDrawList)->Unit(benchmark::kMicrosecond);

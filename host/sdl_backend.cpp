@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -250,6 +251,10 @@ private:
     void FillConvex(const std::vector<SDL_FPoint>& pts, SDL_Color c);
     void FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color c);
     void DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* texture);
+    // The picture stretched over a quadrilateral (canvas corners: lower-left first, counter-clockwise).
+    void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX);
+    // The texture of a text request, with its colour and the output scale; null when nothing shows.
+    const TextTexture* RenderedText(const TextRequest& req, SDL_Color& c, float& scale);
     void DrawTextOn(const TextRequest& req, const Frame& frame);
     std::vector<SDL_FPoint> ToSdlPoints(const std::vector<Vec2>& local, const Frame& frame) const;
     SDL_Texture* Picture(const std::string& name);
@@ -595,17 +600,20 @@ void SdlBackend::DrawPicture(const DrawCommand& cmd, SDL_Texture* tex) {
                       cmd.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
-void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
-    SDL_Color c = ToSdl(cmd.color);
-    if (c.a == 0) return;
+void SdlBackend::TexturedQuad(SDL_Texture* tex, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX) {
     // Geometry takes its tint from the vertices.
-    float u0 = cmd.flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
-    const SDL_Vertex v[4] = {{ToSdlPoint(cmd.corners[0]), c, {u0, 1}},
-                             {ToSdlPoint(cmd.corners[1]), c, {u1, 1}},
-                             {ToSdlPoint(cmd.corners[2]), c, {u1, 0}},
-                             {ToSdlPoint(cmd.corners[3]), c, {u0, 0}}};
+    float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const SDL_Vertex v[4] = {{ToSdlPoint(corners[0]), c, {u0, 1}},
+                             {ToSdlPoint(corners[1]), c, {u1, 1}},
+                             {ToSdlPoint(corners[2]), c, {u1, 0}},
+                             {ToSdlPoint(corners[3]), c, {u0, 0}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+}
+
+void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
+    SDL_Color c = ToSdl(cmd.color);
+    if (c.a != 0) TexturedQuad(tex, cmd.corners, c, cmd.flipX);
 }
 
 void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
@@ -846,17 +854,24 @@ SDL_Surface* SdlBackend::LayoutText(const std::string& text, const std::string& 
     return out;
 }
 
-void SdlBackend::DrawText(const TextRequest& req) {
-    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return;
-    SDL_Color c = ToSdl(req.color);
-    if (c.a == 0) return;
+const TextTexture* SdlBackend::RenderedText(const TextRequest& req, SDL_Color& c, float& scale) {
+    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return nullptr;
+    c = ToSdl(req.color);
+    if (c.a == 0) return nullptr;
     // Render at the output's resolution, so text stays sharp in a large window.
-    float scale = 1, scaleY = 1;
+    float scaleY = 1;
+    scale = 1;
     SDL_RenderGetScale(renderer_, &scale, &scaleY);
     if (!(scale > 0)) scale = 1;
     int px = std::clamp(static_cast<int>(std::lround(req.fontSize * scale)), 1, kMaxFontPixels);
     int wrapPx = req.wrap ? std::max(1, static_cast<int>(std::lround(req.rect.w * scale))) : 0;
-    const TextTexture* t = TextFor(*req.text, *req.font, px, wrapPx, req.align);
+    return TextFor(*req.text, *req.font, px, wrapPx, req.align);
+}
+
+void SdlBackend::DrawText(const TextRequest& req) {
+    SDL_Color c;
+    float scale = 1;
+    const TextTexture* t = RenderedText(req, c, scale);
     if (!t) return;
     float w = static_cast<float>(t->w) / scale, h = static_cast<float>(t->h) / scale;
     SDL_FRect box = ToSdlRect(req.rect);
@@ -870,24 +885,15 @@ void SdlBackend::DrawText(const TextRequest& req) {
     SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -req.rotationDeg, &centre, SDL_FLIP_NONE);
 }
 
-// Centred text on a frame, turned and sheared with it.
+// Unwrapped text centred on a frame, turned and sheared with it.
 void SdlBackend::DrawTextOn(const TextRequest& req, const Frame& frame) {
-    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return;
-    SDL_Color c = ToSdl(req.color);
-    if (c.a == 0) return;
-    float scale = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scale, &scaleY);
-    if (!(scale > 0)) scale = 1;
-    int px = std::clamp(static_cast<int>(std::lround(req.fontSize * scale)), 1, kMaxFontPixels);
-    const TextTexture* t = TextFor(*req.text, *req.font, px, 0, TextAlign::Center);
+    SDL_Color c;
+    float scale = 1;
+    const TextTexture* t = RenderedText(req, c, scale);
     if (!t) return;
     float hw = static_cast<float>(t->w) / scale / 2, hh = static_cast<float>(t->h) / scale / 2;
-    const SDL_Vertex v[4] = {{ToSdlPoint(Place(frame, {-hw, -hh})), c, {0, 1}},
-                             {ToSdlPoint(Place(frame, {hw, -hh})), c, {1, 1}},
-                             {ToSdlPoint(Place(frame, {hw, hh})), c, {1, 0}},
-                             {ToSdlPoint(Place(frame, {-hw, hh})), c, {0, 0}}};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, t->texture, v, 4, idx, 6);
+    TexturedQuad(t->texture, {Place(frame, {-hw, -hh}), Place(frame, {hw, -hh}), Place(frame, {hw, hh}), Place(frame, {-hw, hh})},
+                 c, false);
 }
 
 // ---- screenshots and pacing ----

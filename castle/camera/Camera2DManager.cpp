@@ -73,16 +73,7 @@ void Camera2DManager::InertiaStep() {
     if (dragSpeedX != 0) slowDown = k * std::fabs(dragSpeedX);
     // Reaching a bound stops that axis there.
     auto glide = [&](bool& flag, float& speed, float dis, float& coord, float lo, float hi) {
-        if (!flag) return;
-        if (dragTM <= 0) {
-            flag = false;
-            return;
-        }
-        speed = GlideSpeed(speed, dis, k);
-        if (speed == 0) {
-            flag = false;
-            return;
-        }
+        if (!GlideOn(flag, speed, dis, k)) return;
         coord += speed;
         if (coord <= lo || coord >= hi) {
             coord = std::clamp(coord, lo, hi);

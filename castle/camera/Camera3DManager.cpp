@@ -83,32 +83,15 @@ void Camera3DManager::InertiaStep() {
     host::Vec3 p = position();
     const float k = perSlowDown / GeneralConfig::DragSpeed;
     if (dragSpeedX != 0) slowDown = k * std::fabs(dragSpeedX);
-    if (delayMoveX) {
-        if (dragTM <= 0) {
-            delayMoveX = false;
-        } else {
-            dragSpeedX = GlideSpeed(dragSpeedX, dragDis.x, k);
-            if (dragSpeedX == 0) {
-                delayMoveX = false;
-            } else {
-                p.x += dragSpeedX * kCos45;
-                p.z += dragSpeedX * kCos45;
-                if (OutOfLimit()) delayMoveX = false;
-            }
-        }
+    // A glide that reaches a limit ends there.
+    if (GlideOn(delayMoveX, dragSpeedX, dragDis.x, k)) {
+        p.x += dragSpeedX * kCos45;
+        p.z += dragSpeedX * kCos45;
+        if (OutOfLimit()) delayMoveX = false;
     }
-    if (delayMoveY) {
-        if (dragTM <= 0) {
-            delayMoveY = false;
-        } else {
-            dragSpeedY = GlideSpeed(dragSpeedY, dragDis.y, k);
-            if (dragSpeedY == 0) {
-                delayMoveY = false;
-            } else {
-                p.y += dragSpeedY / kCos30;
-                if (OutOfLimit()) delayMoveY = false;
-            }
-        }
+    if (GlideOn(delayMoveY, dragSpeedY, dragDis.y, k)) {
+        p.y += dragSpeedY / kCos30;
+        if (OutOfLimit()) delayMoveY = false;
     }
     if (!OutOfLimit()) Place(p);
 }

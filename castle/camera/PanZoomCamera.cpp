@@ -183,12 +183,17 @@ void PanZoomCamera::ClampSpeeds() {
     dragSpeedY = std::clamp(dragSpeedY, -limitY, limitY);
 }
 
-float PanZoomCamera::GlideSpeed(float speed, float dis, float k) const {
-    const float decrement = k * std::fabs(speed);
-    if (dis > 0 && speed > 0) speed -= decrement;
-    else if (dis < 0 && speed < 0) speed += decrement;
-    else speed = 0;
-    return std::fabs(speed) < kGlideStop ? 0 : speed;
+bool PanZoomCamera::GlideOn(bool& flag, float& speed, float dis, float k) const {
+    if (!flag) return false;
+    if (dragTM > 0) {
+        const float decrement = k * std::fabs(speed);
+        if (dis > 0 && speed > 0) speed -= decrement;
+        else if (dis < 0 && speed < 0) speed += decrement;
+        else speed = 0;
+        if (std::fabs(speed) < kGlideStop) speed = 0;
+    }
+    flag = dragTM > 0 && speed != 0;
+    return flag;
 }
 
 void PanZoomCamera::Zoom(float offset, float speed) {

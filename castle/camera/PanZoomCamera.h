@@ -78,8 +78,9 @@ protected:
     // One frame of a scripted move on every axis with its flag; the end starts the zoom phase and
     // releases a build step waiting for the camera.
     void MoveStep(float dt);
-    // One frame of the glide on one axis: the new speed (0 ends it).
-    float GlideSpeed(float speed, float dis, float k) const;
+    // One frame of the glide on one axis: the speed decays by k of itself while it runs the way
+    // the drag went; answers whether the axis still glides (a pan of no time never does).
+    bool GlideOn(bool& flag, float& speed, float dis, float k) const;
     // Moves the camera, unless the position is not a number.
     void Place(host::Vec3 position);
     host::Vec3 position() const { return object().position(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CoreFixture.h"
+#include "FreshGame.h"
 #include "castle/camera/CameraControl.h"
 #include "castle/camera/Camera3DManager.h"
 #include "castle/camera/CameraMoveLimitManager.h"
@@ -30,15 +31,11 @@ protected:
               ("fh_castlescene_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
-        host::DataFolder::Set(dir.string());
-        fh::UserDataManager::ResetForTests();
+        ResetForFreshGame(dir.string());
         PrepareRecord(fh::UserDataManager::Instance().GetService());
         fh::UserDataManager::Instance().Save();
         fh::UserDataManager::ResetForTests();  // start-up reads it back
         fh::PlotManager::ResetForTests();
-        fh::InitGame::startupFailed = false;
-        fh::MyAppClientFactory::Reset();
-        fh::SdkProxy::Reset();
         fh::TestConfig::active = true;
         fh::TestConfig::devEnterCastle = true;
         ASSERT_TRUE(engine().LoadScene("_Scenes/LogoScene"));

@@ -340,19 +340,22 @@ TEST_F(SdlBackendTest, PlaceholderShowsTheGivenLabel) {
     EXPECT_NEAR((inkShort.minX + inkShort.maxX) / 2.0, r.x + r.w / 2, 8);
 }
 
+// Content with one picture, "Sprites/Two": its left half blue, its right half yellow.
+bool WriteTwoColourPicture(const TempDir& content) {
+    fs::create_directories(content.File("Sprites"));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 255, 255, 0, 255));
+    bool saved = IMG_SavePNG(s, content.File("Sprites/Two.png").c_str()) == 0;
+    SDL_FreeSurface(s);
+    return saved;
+}
+
 TEST_F(SdlBackendTest, PicturesLoadWithTintAndFlip) {
     TempDir content;
-    fs::create_directories(content.File("Sprites"));
-    {
-        // Left half blue, right half yellow.
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(s, nullptr);
-        SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
-        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-        SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 255, 255, 0, 255));
-        ASSERT_EQ(IMG_SavePNG(s, content.File("Sprites/Two.png").c_str()), 0);
-        SDL_FreeSurface(s);
-    }
+    ASSERT_TRUE(WriteTwoColourPicture(content));
     ScopedContentRoot root(content.path());
     struct Case {
         bool flip;
@@ -686,16 +689,7 @@ TEST_F(SdlBackendTest, FingersArriveAsTouchesWithSmallIdsAndMouseTouchesAreDropp
 
 TEST_F(SdlBackendTest, QuadsFillTheParallelogramOfTheirCorners) {
     TempDir content;
-    fs::create_directories(content.File("Sprites"));
-    {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(s, nullptr);
-        SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
-        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-        SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 255, 255, 0, 255));
-        ASSERT_EQ(IMG_SavePNG(s, content.File("Sprites/Two.png").c_str()), 0);
-        SDL_FreeSurface(s);
-    }
+    ASSERT_TRUE(WriteTwoColourPicture(content));
     ScopedContentRoot root(content.path());
     // A sheared quad: its bottom edge from (100, 400) to (500, 400), its top 200 pixels higher and
     // shifted 100 to the right.
