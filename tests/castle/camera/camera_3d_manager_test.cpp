@@ -369,6 +369,14 @@ TEST_F(CastleCameraTest, APlaceThatIsNotANumberIsNeverTaken) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     cam.MoveTo({nan, 1, 2}, 0, 3.2f, false);
     EXPECT_EQ(cam.object().position(), kCameraAt);
+    // Nor saved, should something else put the camera there: the last good place stays.
+    auto& record = fh::UserDataManager::Instance().GetService();
+    record.cameraSavePositioin = fh::PositionInfo{};
+    record.cameraSavePositioin->x = 1;
+    cam.object().SetPosition({nan, 0, 0});
+    cam.object().SetActive(false);
+    ASSERT_TRUE(record.cameraSavePositioin.has_value());
+    EXPECT_EQ(record.cameraSavePositioin->x, 1.0f);
 }
 
 TEST_F(CastleCameraTest, DisablingSavesThePositionButNotTheSize) {
