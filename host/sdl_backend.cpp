@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -898,6 +900,24 @@ void SdlBackend::DrawTextOn(const TextRequest& req, const Frame& frame) {
 
 // ---- screenshots and pacing ----
 
+// Written under a temporary name of its own and renamed over, as every data file is: whatever sits
+// at the path (a FIFO would hold the write for ever) is replaced, never opened.
+static bool WritePng(SDL_Surface* s, const std::string& path, std::string& why) {
+    const std::string tmp = path + ".tmp";
+    std::remove(tmp.c_str());
+    if (IMG_SavePNG(s, tmp.c_str()) != 0) {
+        why = IMG_GetError();
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        why = std::string("cannot rename ") + tmp + ": " + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool SdlBackend::SaveScreenshot(const std::string& path) {
     if (!presented_) {
         std::cerr << "screenshot: " << path << ": not written: no frame has been presented yet\n";
@@ -915,8 +935,8 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     if (SDL_Surface* s = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24) : nullptr) {
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
             why = std::string("cannot read the frame: ") + SDL_GetError();
-        else if (IMG_SavePNG(s, path.c_str()) != 0)
-            why = std::string("cannot write the PNG: ") + IMG_GetError();
+        else if (!WritePng(s, path, why))
+            why = "cannot write the PNG: " + why;
         else
             ok = true;
         SDL_FreeSurface(s);

@@ -432,10 +432,16 @@ bool BoardView::InWindow(host::Vec3 local) const {
 }
 
 void BoardView::UpdateWindow() {
-    // Half a cell and a little more round the area's cells, so its border tiles stay in view.
-    const float m = Board::CellSize * 0.5f + 0.1f;
-    const std::array<float, 4> w = {board_->CellX(board_->levelColStart) - m, board_->CellX(board_->levelColEnd) + m,
-                                    board_->CellY(board_->levelRowStart) - m, board_->CellY(board_->levelRowEnd) + m};
+    // What stands in the board's frame: a rectangle of the current area's size round the point of
+    // the board that the container brings to the frame's middle, with a little more so the border
+    // tiles stay in view. Placed at its area, that is the area itself; while an area change waits
+    // and scrolls, the rectangle follows the container, so the old area stays where it stood until
+    // the board slides under the frame.
+    const float m = 0.1f;
+    const float halfW = static_cast<float>(board_->levelColEnd - board_->levelColStart + 1) * Board::CellSize * 0.5f + m;
+    const float halfH = static_cast<float>(board_->levelRowEnd - board_->levelRowStart + 1) * Board::CellSize * 0.5f + m;
+    const host::Vec3 at = object().localPosition();
+    const std::array<float, 4> w = {-at.x - halfW, -at.x + halfW, -at.y - halfH, -at.y + halfH};
     if (w == window_) return;
     window_ = w;
     for (auto* list : {&cells_, &borders_, &markers_})

@@ -116,7 +116,7 @@ private:
 
     bool InWindow(host::Vec3 local) const;
     void UpdateWindow();
-    // The current area in the board's local units: left, right, bottom, top.
+    // What the board's frame shows, in the board's local units: left, right, bottom, top.
     std::array<float, 4> window_{-1e9f, 1e9f, -1e9f, 1e9f};
     const Board* board_ = nullptr;
     std::weak_ptr<host::AliveToken> boardAlive_;

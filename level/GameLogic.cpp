@@ -84,7 +84,7 @@ bool GameLogic::StartLevel() {
     GlobalVariables::UseAddStep = false;
     const int level = UserDataManager::Instance().GetService().curLevel;
     LevelData loaded;
-    if (!LevelFile::Load(level, loaded)) {
+    if (!LevelFile::TakeHandedOver(level, loaded) && !LevelFile::Load(level, loaded)) {
         DebugUtils::ContentError(LevelFile::ResourcePath(level), "level " + std::to_string(level) + " cannot be played");
         return false;
     }
@@ -117,10 +117,14 @@ bool GameLogic::StartLevel() {
         boardArray.push_back(std::move(board));
     }
     if (boardArray.empty()) return false;
+    // A board is built standing at its last area; play opens on the current one, in place.
+    for (auto& b : boardArray) AreaMoveTool::SetAnchorPointByInit(*b, b->currArea, false);
     currMap = 0;
     currentBoard = boardArray.front().get();
     levelLoaded = true;
     FitToScreen();
+    // The targets are shown once the boards stand, so their grass and clouds can be counted.
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->InitTargetInfo(tarIDArray);
     return true;
 }
 

@@ -13,6 +13,11 @@ namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(GameSceneManager);
 
+void GameSceneManager::OnWake() {
+    SceneSingleton::OnWake();
+    BecomeCurrentSceneManager();
+}
+
 void GameSceneManager::OnStart() {
     host::Engine& engine = host::Engine::Get();
     const int level = UserDataManager::Instance().GetService().curLevel;
@@ -27,7 +32,6 @@ void GameSceneManager::OnStart() {
         ui->SetLevelText(level);
         if (moves >= 0) ui->SetMoveText(moves);
         else setText("LevelUI/Moves", std::string());
-        ui->BuildTargets();
     } else {
         setText("LevelUI/Heading", "Lv." + std::to_string(level));
         setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());

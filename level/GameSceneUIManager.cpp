@@ -68,7 +68,6 @@ void GameSceneUIManager::OnWake() {
     if (host::Object* m = host::Engine::Get().Find("LevelUI/Moves")) moveText = m;
 }
 
-void GameSceneUIManager::OnStart() { BuildTargets(); }
 
 void GameSceneUIManager::OnDestroy() {
     MessageDispatcher& bus = MessageDispatcher::Instance();
@@ -77,17 +76,23 @@ void GameSceneUIManager::OnDestroy() {
     SceneSingleton::OnDestroy();
 }
 
-void GameSceneUIManager::BuildTargets() {
+void GameSceneUIManager::InitTargetInfo(const std::vector<int>& ids) {
     GameLogic* logic = GameLogic::Instance();
     if (!logic || !ui_) return;
     if (targetRow_) host::Engine::Get().Destroy(*targetRow_);
     targetRow_ = &host::MakeUiObject(*ui_, "Targets", {0, kTargetY});
     targetTexts_.assign(1, nullptr);
     targetIcons_.assign(1, nullptr);
-    const auto& ids = logic->tarIDArray;
     const int n = static_cast<int>(ids.size()) - 1;
     for (int k = 1; k <= n; ++k) {
         const int slot = ids[static_cast<std::size_t>(k)];
+        // Grass counts the cells still to be grassed, clouds the clouds on the boards.
+        auto setCount = [&](int value) {
+            for (std::vector<int>* list : {&logic->levelData.targetList, &logic->levelData.targetListByCollect})
+                if (slot >= 0 && static_cast<std::size_t>(slot) < list->size()) (*list)[static_cast<std::size_t>(slot)] = value;
+        };
+        if (slot == 11) setCount(logic->TotalNumBeCloud());
+        else if (slot == 8) setCount(logic->totalNumBeGrass);
         const float x = (static_cast<float>(k - 1) - static_cast<float>(n - 1) * 0.5f) * kTargetStep;
         host::Object& icon = host::MakeUiObject(*targetRow_, "Target" + std::to_string(k), {x, 0});
         const PieceLook look = LookOf(TargetPieceCode(slot + 1));

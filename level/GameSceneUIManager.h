@@ -20,11 +20,12 @@ namespace fh {
 class GameSceneUIManager : public SceneSingleton<GameSceneUIManager> {
 public:
     void OnWake() override;
-    void OnStart() override;
     void OnDestroy() override;
 
-    // Builds the counters for the running level's targets (called at start; again when they change).
-    void BuildTargets();
+    // Builds the target panel for the level's target id list (0, then the target slots), once the
+    // level's boards stand. The level file's counts for grass and clouds only mark those targets:
+    // here they take the real totals, in both target lists.
+    void InitTargetInfo(const std::vector<int>& tarIDArray);
 
     void SetLevelText(int level);  // "Lv." and the level
     void SetMoveText(int moves);   // the number, 0 for a negative value

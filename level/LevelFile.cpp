@@ -1,5 +1,6 @@
 #include "level/LevelFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -267,6 +268,8 @@ void ValidateBoard(const BoardData& b, const std::string& member) {
         Refuse(Join(member, "map"), "has " + std::to_string(b.map.size()) + " codes, needs " +
                                         std::to_string(b.width) + " x " + std::to_string(b.height) + " = " +
                                         std::to_string(cells));
+    if (std::all_of(b.map.begin(), b.map.begin() + static_cast<std::ptrdiff_t>(cells), [](int code) { return code == -1; }))
+        Refuse(Join(member, "map"), "the board has no cell (every code is -1)");
     if (b.areaList.empty()) Refuse(Join(member, "areaList"), "a board needs at least one area");
     for (std::size_t i = 0; i < b.areaList.size(); ++i) {
         const Area& a = b.areaList[i];
@@ -295,6 +298,9 @@ void ValidateRoot(const LevelData& d) {
     bool anyWeight = false;
     for (std::size_t i = 0; i < d.probabilityList.size(); ++i) {
         if (d.probabilityList[i] < 0) Refuse(At("probabilityList", i), "a weight cannot be negative");
+        if (d.probabilityList[i] > LevelFile::kMaxColourWeight)
+            Refuse(At("probabilityList", i), "must be 0 to " + std::to_string(LevelFile::kMaxColourWeight) + ", is " +
+                                                 std::to_string(d.probabilityList[i]));
         anyWeight = anyWeight || d.probabilityList[i] > 0;
     }
     if (!d.probabilityList.empty() && !anyWeight) Refuse("probabilityList", "no colour has a weight above 0");
@@ -344,6 +350,25 @@ bool LevelFile::ReadText(const std::string& text, LevelData& record, LevelProble
         return false;
     }
     return Accept(root, record, problem);
+}
+
+namespace {
+
+std::optional<std::pair<int, LevelData>>& HandedOver() {
+    static std::optional<std::pair<int, LevelData>> kept;
+    return kept;
+}
+
+}  // namespace
+
+void LevelFile::HandOver(int level, LevelData record) { HandedOver().emplace(level, std::move(record)); }
+
+bool LevelFile::TakeHandedOver(int level, LevelData& record) {
+    auto& kept = HandedOver();
+    const bool match = kept && kept->first == level;
+    if (match) record = std::move(kept->second);
+    kept.reset();
+    return match;
 }
 
 bool LevelFile::Load(int level, LevelData& record) {

@@ -21,6 +21,8 @@ public:
     LevelFile() = delete;
 
     static constexpr int kMaxBoardSide = 64;
+    // The largest colour weight; seven of them still sum within an int.
+    static constexpr int kMaxColourWeight = 1000000;
 
     static std::string ResourcePath(int level) { return "Levels/Level_" + std::to_string(level); }
 
@@ -40,6 +42,12 @@ public:
     // (also logged): the level cannot be played. On success, when no colour weight list was held,
     // the level's list becomes the process-wide one.
     static bool Load(int level, LevelData& record);
+
+    // A level loaded ahead of its scene (to check that it can be played) is handed to the scene's
+    // controller, so its files are read, and their faults reported, once per start.
+    static void HandOver(int level, LevelData record);
+    // The record handed over for `level`, if any; what was handed over is dropped either way.
+    static bool TakeHandedOver(int level, LevelData& record);
 };
 
 }  // namespace fh

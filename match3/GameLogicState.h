@@ -37,6 +37,8 @@ public:
     int totalNumBeGrass = 0;
     int currentWhiteCloudNum = 0;
     int currentBlackCloudNum = 0;
+    // The clouds on the boards, white and black: the cloud target's total.
+    int TotalNumBeCloud() const { return currentWhiteCloudNum + currentBlackCloudNum; }
     bool isDestroyWhiteCloud = false;
     bool isDestroyBlackCloud = false;
     bool isUserCanPlay = false;

@@ -168,8 +168,9 @@ void SkillManager::Attack() {
                 auto pair = std::find_if(pairs.begin(), pairs.end(),
                                          [&](const TwoCellNear& p) { return isFree(p.one) && isFree(p.two); });
                 if (pair != pairs.end()) {
-                    take(first, pair->one);
-                    take(second, pair->two);
+                    // The pair's second cell takes the first special.
+                    take(first, pair->two);
+                    take(second, pair->one);
                 } else {
                     takeNext(first);
                     takeNext(second);

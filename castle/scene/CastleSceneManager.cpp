@@ -13,6 +13,7 @@ HOST_REGISTER_BEHAVIOUR(CastleSceneManager);
 
 void CastleSceneManager::OnWake() {
     SceneSingleton::OnWake();
+    BecomeCurrentSceneManager();
     host::Engine::Get().clock().targetFrameRate = 60;
     Timer::Schedule(this, 0.4f, [] {
         if (auto* fader = SceneTransition::Instance()) fader->PlayFadeInAnim();

@@ -4,8 +4,8 @@
 
 namespace fh {
 
-// The castle scene's manager; the castle work grows it. For now: 60 frames a second, the fade in
-// 0.4 s after it wakes, and the application pause handling.
+// The castle scene's manager; the castle work grows it. For now: it becomes the current scene
+// manager, 60 frames a second, the fade in 0.4 s after it wakes, and the application pause handling.
 class CastleSceneManager : public SceneSingleton<CastleSceneManager, BaseSceneManager> {
 public:
     void OnWake() override;

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveStatus.h"
 #include "core/save/UserData.h"
+#include "host/resources.h"
 
 namespace fh {
 
@@ -24,14 +26,11 @@ using SaveRecord = std::variant<UserData, VersionInfo>;
 struct ReadFileResult {
     std::optional<SaveRecord> record;  // UserData for "GameData.dat", VersionInfo for "VersionData.dat"
     std::string error;                 // what is wrong, when there is no record
+    std::vector<std::string> notes;    // members read other than they stood (logged with the path)
     bool ok() const { return record.has_value(); }
 };
 
-struct SetAsideResult {
-    std::string newPath;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+using SetAsideResult = host::SetAsideResult;
 
 class FileIOHelper final {
 public:

@@ -130,6 +130,49 @@ TEST_P(AuthoredBoardViewTest, TheBoardFillsTheWidthWithAMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AuthoredBoardViewTest, ::testing::Values(1, 2, 3));
 
+// The shipped two-area level moves on to its second area at the first step end (its first has no
+// goal of its own). From the first frame on, whatever piece shows stands in the board's frame: the
+// first area in place, then the board sliding under the frame, then the second area in place.
+TEST_F(BoardViewTest, AShownPieceAlwaysStandsInTheFrameThroughAnAreaChange) {
+    GameLogic* logic = Enter(3);
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(logic->levelLoaded);
+    const Board& board = *logic->currentBoard;
+    const BoardView& view = *logic->boardViews.front();
+    host::Object* frame = engine().Find("Board");
+    ASSERT_NE(frame, nullptr);
+    const auto* frameSprite = frame->Get<host::Sprite>();
+    ASSERT_NE(frameSprite, nullptr);
+    const float slack = Board::CellSize * 0.5f * logic->BoardParent->lossyScale().y;
+
+    auto shownRows = [&] {
+        std::set<int> rows;
+        for (const auto& owned : board.pieces()) {
+            const host::Object* o = view.ObjectOf(owned.get());
+            if (!o || !o->activeInHierarchy()) continue;
+            rows.insert(owned->row());
+            const host::Vec3 at = o->position();
+            EXPECT_LE(std::abs(at.y - frame->position().y), frameSprite->size.y * 0.5f + slack)
+                << "row " << owned->row() << " outside the frame";
+            EXPECT_LE(std::abs(at.x - frame->position().x), frameSprite->size.x * 0.5f + slack);
+        }
+        return rows;
+    };
+    EXPECT_EQ(*shownRows().begin(), 9);  // the first area, rows 9..16
+    EXPECT_EQ(*shownRows().rbegin(), 16);
+    bool changed = false;
+    for (int f = 0; f < 64 * 4; ++f) {
+        Step();
+        changed = changed || board.currArea == 1;
+        shownRows();
+        if (HasFailure()) break;
+    }
+    ASSERT_TRUE(changed);
+    const std::set<int> last = shownRows();
+    EXPECT_EQ(*last.begin(), 0);  // the second area, rows 0..7
+    EXPECT_EQ(*last.rbegin(), 7);
+}
+
 TEST_F(BoardViewTest, PicturesDrawAtTheirOwnOrderVasesUnderBottomUnderMiddleUnderTop) {
     GameLogic* logic = Enter(2);  // obstacles in every layer
     ASSERT_NE(logic, nullptr);

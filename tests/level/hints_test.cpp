@@ -518,6 +518,19 @@ TEST_F(SkillBookTest, TwoPieceSkillsLandSideBySideWhenTheBoardHasTwoPlainPiecesS
     }
 }
 
+TEST_F(SkillBookTest, TheAreaBombAndRocketSkillPutsTheBombOnThePairsSecondCellAndTheRocketOnItsFirst) {
+    // One pair of plain pieces side by side, (0,0) then (0,1), and a lone piece above.
+    Play({"3..", "...", "12."}, {0, 0, 0, 0, 0, 15, 0});
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::ActiveSkill);
+    Step(300);
+    const std::vector<Cell*> bombs = CellsWith(ElementType::AreaBomb);
+    const std::vector<Cell*> rockets = CellsWith(ElementType::VerticalBomb);
+    ASSERT_EQ(bombs.size(), 1u);
+    ASSERT_EQ(rockets.size(), 1u);
+    EXPECT_EQ(bombs[0], B().GetCell(0, 1));
+    EXPECT_EQ(rockets[0], B().GetCell(0, 0));
+}
+
 TEST_F(SkillBookTest, ABoardWithTooFewPlainPiecesGetsWhatFits) {
     struct Case {
         const char* name;

@@ -205,6 +205,20 @@ TEST_F(LevelReaderTest, AnOverrideWinsOverTheBuiltInLevel) {
     EXPECT_EQ(d.move, 40);
 }
 
+TEST_F(LevelReaderTest, AHandedOverLevelIsTakenOnceAndOnlyForItsOwnNumber) {
+    LevelData d;
+    d.move = 17;
+    LevelFile::HandOver(3, d);
+    LevelData got;
+    EXPECT_TRUE(LevelFile::TakeHandedOver(3, got));
+    EXPECT_EQ(got.move, 17);
+    EXPECT_FALSE(LevelFile::TakeHandedOver(3, got));  // taken already
+
+    LevelFile::HandOver(3, d);
+    EXPECT_FALSE(LevelFile::TakeHandedOver(4, got));  // another level: dropped, not kept for later
+    EXPECT_FALSE(LevelFile::TakeHandedOver(3, got));
+}
+
 TEST_F(LevelReaderTest, ARefusedOverrideIsLoggedAndTheBuiltInLevelIsUsed) {
     scope.BuiltIn(3, ReadFixture("small.json"));
     json over = Small();

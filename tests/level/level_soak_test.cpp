@@ -5,18 +5,7 @@
 
 namespace {
 
-class LevelSoakTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override {
-        LevelSceneTest::SetUp();
-        fh::ProcessTool::recordCalls = false;
-    }
-    void TearDown() override {
-        fh::ProcessTool::recordCalls = true;
-        fh::ProcessTool::calls.clear();
-        LevelSceneTest::TearDown();
-    }
-};
+class LevelSoakTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelSoakTest, AnAutoPlayedLevelEndsWonOrLostWithASoundBoard) {
     const level_soak::Game g = level_soak::Play(GetParam(), 20000);
@@ -24,6 +13,8 @@ TEST_P(LevelSoakTest, AnAutoPlayedLevelEndsWonOrLostWithASoundBoard) {
     EXPECT_TRUE(g.end == level_soak::End::GameEnd || g.end == level_soak::End::Lost)
         << level_soak::Name(g.end) << " after " << g.frames << " frames, " << g.moves << " moves";
     EXPECT_GT(g.moves, 0);
+    // The rules keep no record of their calls in play, however long it lasts.
+    EXPECT_TRUE(fh::ProcessTool::calls.empty()) << fh::ProcessTool::calls.size() << " calls recorded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSoakTest, ::testing::Values(1, 2, 3));

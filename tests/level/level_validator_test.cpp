@@ -75,6 +75,10 @@ TEST(LevelValidatorTest, RefusesWhatABoardCannotBeBuiltFrom) {
          "a weight cannot be negative"},
         {"no weight", [](LevelData& d) { d.probabilityList.assign(7, 0); }, "probabilityList",
          "no colour has a weight above 0"},
+        {"weight too large", [](LevelData& d) { d.probabilityList[1] = 1000001; }, "probabilityList[1]",
+         "must be 0 to 1000000, is 1000001"},
+        {"no cell", [&](LevelData& d) { board(d).map.assign(9, -1); }, "boardData[0].map",
+         "the board has no cell (every code is -1)"},
         // A later path reverses column 0: its links win and (0,0)->(0,1)->(0,0) loops.
         {"two paths loop", [&](LevelData& d) { board(d).pathList.push_back({{{0, 0}, {0, 1}}}); },
          "boardData[0].pathList[3].v[1]", "the previous-cell links loop: (0,1)(0,0) back to (0,1)"},
@@ -92,6 +96,20 @@ TEST(LevelValidatorTest, RefusesWhatABoardCannotBeBuiltFrom) {
         EXPECT_EQ(p.member.rfind(c.member, 0), 0u) << p.member;
         EXPECT_NE(p.what.find(c.what), std::string::npos) << p.what;
     }
+}
+
+TEST(LevelValidatorTest, WeightsUpToTheBoundPassAndOverflowingOnesAreRefused) {
+    LevelData d = SmallLevel();
+    d.probabilityList = {1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000};
+    LevelProblem p;
+    EXPECT_TRUE(LevelFile::Validate(d, p)) << p.Text();
+
+    // Their int sum would overflow.
+    LevelScope scope;
+    LevelData over;
+    EXPECT_FALSE(LevelFile::ReadText(ReadFixture("weights_overflow.json"), over, p));
+    EXPECT_EQ(p.member, "probabilityList[0]");
+    EXPECT_NE(p.what.find("must be 0 to 1000000, is 2147483647"), std::string::npos) << p.what;
 }
 
 TEST(LevelValidatorTest, ALaterPathWinsTheCellsItShares) {

@@ -47,6 +47,7 @@ float Heading(const host::Object& o) {
 
 class LogicStepTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         render = &engine().CreateObject("RenderManager").Add<fh::RenderManager>();

@@ -71,6 +71,7 @@ constexpr Kind kObstacleKinds[] = {Kind::ProcessBramble, Kind::ProcessHoney,    
 // observed, not run.
 class ObstacleRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         ProcessTool::rules() = {};

@@ -50,6 +50,7 @@ struct TargetCall {
 // A board with the frame loop and a render queue; the rules' entry points are observed, not run.
 class RemovalTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = fh::PlayGameData::Instance().gameConfig;

@@ -115,6 +115,7 @@ struct Shown {
 // target entry points are only observed.
 class SpecialRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = Tuning();

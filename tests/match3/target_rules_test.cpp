@@ -51,6 +51,7 @@ int FramesOf(float seconds) { return static_cast<int>(std::ceil(seconds * 64.0f 
 
 class TargetRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = fh::PlayGameData::Instance().gameConfig;

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "CoreFixture.h"
@@ -8,10 +9,12 @@
 #include "core/app/InitGame.h"
 #include "core/app/MainSceneUIManager.h"
 #include "core/audio/AudioManager.h"
+#include "core/config/ResourceRoot.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
+#include "level/GameLogic.h"
 #include "host/ui_input.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
@@ -148,6 +151,24 @@ TEST_F(StartupTest, TheDeveloperLevelAidEntersThatLevelOrStopsWhenItCannotBePlay
     EXPECT_FALSE(fh::InitGame::startupFailed);
 }
 
+TEST_F(StartupTest, ABadLevelOverrideIsReadAndReportedOnceWhenTheDeveloperLevelStarts) {
+    fh::TestConfig::active = true;
+    fh::TestConfig::devStartLevel = 2;
+    fs::create_directories(dir / "Level");
+    std::ofstream(dir / "Level" / "level_2.txt") << R"({"move": "many"})";
+    testing::internal::CaptureStderr();
+    const bool entered = engine().StepUntil([&] {
+        return fh::GameLogic::Instance() && fh::GameLogic::Instance()->levelLoaded;
+    }, 800);
+    Step(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(entered);
+    std::size_t reports = 0;
+    for (std::size_t at = err.find("level_2.txt"); at != std::string::npos; at = err.find("level_2.txt", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << err;
+}
+
 TEST_F(StartupTest, ALevelThatCannotBePlayedEndsTheDeveloperRunWithAnError) {
     fh::TestConfig::active = true;
     fh::TestConfig::devStartLevel = 999;
@@ -163,6 +184,33 @@ TEST_F(StartupTest, APauseSavesTheRecord) {
     engine().SendAppPause(true);
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
+}
+
+TEST_F(StartupTest, AtlasPicturesComeFromTheBedroomThenTheWallThenTheAntechamber) {
+    // The game's three atlases are read as the controller wakes.
+    EXPECT_EQ(init->bedRoomAtlas.path(), "Textures/Atlas/BedRoom");
+    EXPECT_EQ(init->wallAtlas.path(), "Textures/Atlas/Wall");
+    EXPECT_EQ(init->antechAtlas.path(), "Textures/Atlas/Antechamber");
+
+    ScratchResources res;
+    res.Write("A/Bed.json", R"({"sprites": {"Rug": {"picture": "Bed/Rug"}, "Bed": {"picture": "Bed/Bed"}}})");
+    res.Write("A/Wall.json", R"({"sprites": {"Rug": {"picture": "Wall/Rug"}, "Paper": {"picture": "Wall/Paper"}}})");
+    res.Write("A/Antech.json", R"({"sprites": {"Paper": {"picture": "Antech/Paper"}, "Bench": {"picture": "Antech/Bench"}}})");
+    init->bedRoomAtlas = fh::SpriteAtlas::Load("A/Bed");
+    init->wallAtlas = fh::SpriteAtlas::Load("A/Wall");
+    init->antechAtlas = fh::SpriteAtlas::Load("A/Antech");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bed", "Bed/Bed"}, {"Rug", "Bed/Rug"}, {"Paper", "Wall/Paper"}, {"Bench", "Antech/Bench"}, {"Door", nullptr}};
+    for (const auto& [name, picture] : cases) {
+        SCOPED_TRACE(name);
+        const fh::SpriteAsset* sprite = fh::InitGame::Instance()->GetAtlasImage(name);
+        if (!picture) {
+            EXPECT_EQ(sprite, nullptr);
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->picture, picture);
+    }
 }
 
 TEST_F(StartupTest, StartUpTakesOneFingerAtATime) {
