@@ -16,7 +16,7 @@
 #include "host/render.h"
 #include "host/templates.h"
 #include "host/ui_settings.h"
-#include "level/TutorialManager.h"
+#include "level/tutorial/TutorialManager.h"
 #include "progression/Role.h"
 #include "progression/RoleManager.h"
 

@@ -16,7 +16,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "cutscene/PlotCameraManager.h"
 #include "host/ui_build.h"
-#include "level/TutorialManager.h"
+#include "level/tutorial/TutorialManager.h"
 #include "progression/RoleManager.h"
 
 namespace {
