@@ -106,20 +106,23 @@ TEST_F(AnimatorTest, TimeIsScaledUnlessToldOtherwise) {
     EXPECT_EQ(ended.back(), "show");
 }
 
-TEST_F(AnimatorTest, ALoopingClipWrapsAndEndsEachLoop) {
+TEST_F(AnimatorTest, ALoopingClipWrapsEndsEachLoopAndCountsTheLoopsInItsTime) {
     Animator& a = MakeDialog();
     Step();
     a.Play("idle");
     Step(96);  // 1.5 loops
     EXPECT_TRUE(a.IsPlaying());
-    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0.5f);
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 1.5f);
     EXPECT_EQ(ended, (std::vector<std::string>{"idle"}));
     Step(64);
     EXPECT_EQ(ended, (std::vector<std::string>{"idle", "idle"}));
     // One long frame runs every loop end it passes.
     a.Advance(3.0f);
     EXPECT_EQ(ended.size(), 5u);
-    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0.5f);
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 5.5f);
+    // Played again, the count starts over.
+    a.Play("idle");
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0);
     a.Stop();
     Step(64);
     EXPECT_EQ(ended.size(), 5u);
