@@ -83,6 +83,7 @@ host::Routine PlotItemAniManager::BuildRoutine() {
     } else {
         item->PlayEffect(currItemAniData.DelayTime);
     }
+    co_return;
 }
 
 void PlotItemAniManager::FinishStep() {

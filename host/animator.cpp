@@ -106,7 +106,7 @@ void Animator::Configure(const nlohmann::json& s) {
             if (auto ev = c.find("events"); ev != c.end() && ev->is_array())
                 for (const auto& e : *ev) {
                     Event event{SettingOr(e, "time", 0.0f), SettingOr(e, "name", ""), SettingOr(e, "function", ""),
-                                {SettingOr(e, "int", 0), SettingOr(e, "float", 0.0f), SettingOr(e, "string", "")}};
+                                {SettingOr<int>(e, "int", 0), SettingOr<float>(e, "float", 0.0f), SettingOr(e, "string", "")}};
                     if ((!event.name.empty() || !event.function.empty()) && std::isfinite(event.time))
                         clip.events.push_back(std::move(event));
                 }

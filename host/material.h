@@ -1,6 +1,7 @@
 #pragma once
 // A renderer's material: named textures, named colours, and a texture offset and scale per texture
 // name. Every renderer holds its own copy, so changing one renderer's material changes no other.
+// Drawing shows the whole main texture; the offset and scale are kept for the effects that move them.
 //
 // Template settings:
 //   "material": { "name": "Weave",

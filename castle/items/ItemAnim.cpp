@@ -178,6 +178,7 @@ host::Routine ItemAnim::WaitForChangeImage() {
         if (isEffectNotInOriginal && effectClone) host::Engine::Get().Destroy(*effectClone);
     }
     if (auto* handler = PlotItemAniManager::Instance()) handler->FinishStep();
+    co_return;
 }
 
 void ItemAnim::DealHideObject(bool isHide) {

@@ -25,16 +25,22 @@ host::Object* SettingObject(const host::Behaviour& owner, const std::string& mem
     return nullptr;
 }
 
+// The list a setting holds; null when it is not there, reported when it is no list.
+static const nlohmann::json* ListSetting(const nlohmann::json& s, const char* key, const std::string& where,
+                                         const char* ofWhat) {
+    if (!s.is_object()) return nullptr;
+    auto it = s.find(key);
+    if (it == s.end() || it->is_null()) return nullptr;
+    if (it->is_array()) return &*it;
+    DebugUtils::ContentError(where, std::string(key) + ": a list of " + ofWhat + " is expected");
+    return nullptr;
+}
+
 std::vector<std::string> PathList(const nlohmann::json& s, const char* key, const std::string& where) {
     std::vector<std::string> out;
-    if (!s.is_object()) return out;
-    auto it = s.find(key);
-    if (it == s.end() || it->is_null()) return out;
-    if (!it->is_array()) {
-        DebugUtils::ContentError(where, std::string(key) + ": a list of paths is expected");
-        return out;
-    }
-    for (const auto& e : *it) {
+    const nlohmann::json* list = ListSetting(s, key, where, "paths");
+    if (!list) return out;
+    for (const auto& e : *list) {
         if (e.is_string()) out.push_back(e.get<std::string>());
         else {
             if (!e.is_null()) DebugUtils::ContentError(where, std::string(key) + ": an entry is not a path");
@@ -61,14 +67,9 @@ std::shared_ptr<const nlohmann::json> SettingTemplate(const host::Behaviour& own
 
 std::vector<SpriteAsset> PictureList(const nlohmann::json& s, const char* key, const std::string& where) {
     std::vector<SpriteAsset> out;
-    if (!s.is_object()) return out;
-    auto it = s.find(key);
-    if (it == s.end() || it->is_null()) return out;
-    if (!it->is_array()) {
-        DebugUtils::ContentError(where, std::string(key) + ": a list of pictures is expected");
-        return out;
-    }
-    for (const auto& e : *it) {
+    const nlohmann::json* list = ListSetting(s, key, where, "pictures");
+    if (!list) return out;
+    for (const auto& e : *list) {
         const std::string what = std::string(key) + "[" + std::to_string(out.size()) + "]";
         if (e.is_string()) {
             out.push_back(SpriteAsset::FromPicture(e.get<std::string>()));

@@ -29,6 +29,7 @@ host::Routine SortingLayerManager::ChangeLater() {
     co_await host::Seconds(1.0);
     if (!purpleBedSprite) co_return;
     if (auto order = DepthSortingOrderAt(200, purpleBedSprite->object().position())) purpleBedSprite->sortingOrder = *order;
+    co_return;
 }
 
 host::Routine SortingLayerManager::RecoverLater() {
@@ -37,6 +38,7 @@ host::Routine SortingLayerManager::RecoverLater() {
     host::Object* parent = purpleBedSprite->object().parent();
     const host::Sprite* bed = parent ? parent->Get<host::Sprite>() : nullptr;
     if (bed) purpleBedSprite->sortingOrder = bed->sortingOrder + 1;
+    co_return;
 }
 
 }  // namespace fh

@@ -6,31 +6,32 @@
 
 namespace fh {
 
-void ReadRowString(const nlohmann::json& row, const char* name, std::string& out, const std::string& where) {
+namespace {
+
+using Is = bool (nlohmann::json::*)() const noexcept;
+
+template <class T>
+void ReadRow(const nlohmann::json& row, const char* name, T& out, const std::string& where, Is fits, const char* kind) {
     auto it = row.find(name);
     if (it == row.end()) return;
-    if (it->is_string())
-        out = it->get<std::string>();
+    if (((*it).*fits)())
+        out = it->template get<T>();
     else
-        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a text");
+        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be " + kind);
+}
+
+}  // namespace
+
+void ReadRowString(const nlohmann::json& row, const char* name, std::string& out, const std::string& where) {
+    ReadRow(row, name, out, where, &nlohmann::json::is_string, "a text");
 }
 
 void ReadRowInt(const nlohmann::json& row, const char* name, int& out, const std::string& where) {
-    auto it = row.find(name);
-    if (it == row.end()) return;
-    if (it->is_number_integer())
-        out = it->get<int>();
-    else
-        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a whole number");
+    ReadRow(row, name, out, where, &nlohmann::json::is_number_integer, "a whole number");
 }
 
 void ReadRowFloat(const nlohmann::json& row, const char* name, float& out, const std::string& where) {
-    auto it = row.find(name);
-    if (it == row.end()) return;
-    if (it->is_number())
-        out = it->get<float>();
-    else
-        DebugUtils::ContentError(where, std::string("\"") + name + "\" must be a number");
+    ReadRow(row, name, out, where, &nlohmann::json::is_number, "a number");
 }
 
 bool TableRowsOf(const nlohmann::json& root, const std::string& source, std::vector<TableRow>& rows) {
