@@ -144,4 +144,30 @@ TEST_F(PlotBuildTest, TheStyleNamesOfAnItemComeFromItsFirstRowInTheItemAnimation
     EXPECT_NE(err.find("data[3]: a row must be an object"), std::string::npos) << err;
 }
 
+TEST_F(PlotBuildTest, AnEffectsSubConditionHidesTheEffectAndTheStepEndsWhenAllAreDone) {
+    host::Object& glow = engine().CreateObject("Glow");
+    host::Object& stranger = engine().CreateObject("Stranger");
+    handler->effectTransform = {glow.ref()};
+    handler->stepFinishCondition = {false, false};
+    handler->isAnimStepFinish = false;
+    handler->FinishOneCondition(&stranger);
+    EXPECT_TRUE(stranger.activeSelf());  // not one of the handler's effects
+    EXPECT_EQ(handler->stepFinishCondition, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(handler->isAnimStepFinish);
+    handler->FinishOneCondition(&glow);
+    EXPECT_FALSE(glow.activeSelf());
+    EXPECT_TRUE(handler->isAnimStepFinish);
+    // Once the step is done a report only hides its effect.
+    glow.SetActive(true);
+    handler->stepFinishCondition.push_back(false);
+    handler->FinishOneCondition(&glow);
+    EXPECT_FALSE(glow.activeSelf());
+    EXPECT_EQ(handler->stepFinishCondition, (std::vector<bool>{true, true, false}));
+    // With no sub-condition open it only checks again.
+    handler->isAnimStepFinish = false;
+    handler->stepFinishCondition.clear();
+    handler->FinishOneCondition(nullptr);
+    EXPECT_TRUE(handler->isAnimStepFinish);
+}
+
 }  // namespace

@@ -223,4 +223,32 @@ TEST_F(CastleItemsTest, OnlyAnItemThatAsksForAStyleIsASelectItem) {
     EXPECT_FALSE(plot->JudgeIsSelectItem(fh::CDAction{}));
 }
 
+TEST_F(CastleItemsTest, TheTutorialsExtraPressAreaIsSwitchedOnAndOffOnlyWhenItIsSet) {
+    json lamp = ItemNode("Lamp", {{"specialBoxCollider", "Area"}});
+    lamp["children"].push_back({{"name", "Area"}, {"components", {{{"type", "Sprite"}, {"picture", "Lamp/Area"}}}}});
+    MakeCastle({lamp, ItemNode("Stool")});
+    Step();
+    host::Sprite* area = Part("Lamp/Area").Get<host::Sprite>();
+    Item("Lamp").DealSpecialBoxColliderDisable();
+    EXPECT_FALSE(area->enabled());
+    EXPECT_TRUE(Part("Lamp/Area").activeSelf());  // the area's object stays, only its parts are off
+    Item("Lamp").DealSpecialBoxColliderEnable();
+    EXPECT_TRUE(area->enabled());
+    // Without one nothing happens.
+    fh::ItemAnim& stool = Item("Stool");
+    EXPECT_TRUE(stool.specialBoxCollider == nullptr);
+    stool.DealSpecialBoxColliderDisable();
+    stool.DealSpecialBoxColliderEnable();
+    EXPECT_TRUE(Part("Stool/Unbuilt").Get<host::Sprite>()->enabled());
+}
+
+TEST_F(CastleItemsTest, AnItemWithoutStyleObjectsKeepsItsLookWhenAStyleIsAskedFor) {
+    MakeCastle({ItemNode("Lamp", {{"imageArray", json::array()}})});
+    Step();
+    fh::ItemAnim& lamp = Item("Lamp");
+    lamp.ActiveSelectObject(1);
+    EXPECT_TRUE(Shown(Part("Lamp/Unbuilt")));
+    for (int s = 0; s < 3; ++s) EXPECT_FALSE(Shown(Part("Lamp/Style" + std::to_string(s))));
+}
+
 }  // namespace

@@ -146,4 +146,24 @@ TEST_F(DeveloperBuildTest, TheBuildPlaysAsACutsceneOfOneActionAndLeavesTheItemBu
     EXPECT_TRUE(fh::PlotManager::isPlotFinish);
 }
 
+TEST_F(DeveloperBuildTest, ACancelledBuildGivesTheCameraBackAndKeepsNothing) {
+    ASSERT_TRUE(engine().StepUntil([] { return !fh::PlotManager::isPlotFinish; }, Frames(3)));
+    Step(Frames(0.3));  // the weaving has begun
+    ASSERT_NE(engine().Find("Land/Antechamber/Rug/Unbuilt/RugWeave"), nullptr);
+    facade->lockToBrisenne = facade->lockToRole = true;
+    fh::PlotManager::Instance()->CancelAllStep();
+    EXPECT_TRUE(fh::PlotManager::isPlotFinish);
+    EXPECT_EQ(fh::PlotManager::currStep, 0);
+    EXPECT_FALSE(camera->isUnderPlot);
+    EXPECT_FALSE(facade->lockToBrisenne);
+    EXPECT_TRUE(facade->lockToRole);  // the character follow is not the cutscene's to clear
+    EXPECT_TRUE(fh::PlotItemAniManager::Instance()->isStepFinished);
+    Step(Frames(2));
+    // The rug's wait was stopped: it never shows its style, and nothing was saved.
+    EXPECT_FALSE(engine().Find("Land/Antechamber/Rug/Wool")->activeInHierarchy());
+    EXPECT_EQ(fh::PlotManager::currStep, 0);
+    fh::UserDataManager::ResetForTests();
+    EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(1, 1), -1);
+}
+
 }  // namespace
