@@ -28,10 +28,7 @@ protected:
     }
     // Enters level 1 and waits for the start of play.
     GameLogic& Play() {
-        GameLogic* logic = Enter(1);
-        EXPECT_NE(logic, nullptr);
-        Step(40);
-        EXPECT_TRUE(logic->isUserCanPlay);
+        GameLogic* logic = LevelSceneTest::Play(1);
         return *logic;
     }
     host::Vec2 CanvasOf(const Element& e) { return host::Camera::Main()->WorldToCanvas(e.WorldPosition()); }
@@ -59,11 +56,12 @@ protected:
     std::vector<bool> sent;
 };
 
-TEST_F(LevelInputTest, PlayOpensOnceTheBoardIsStill) {
+TEST_F(LevelInputTest, PlayOpensOnlyOnceTheTargetNoticeHasClosed) {
     GameLogic* logic = Enter(1);
     ASSERT_NE(logic, nullptr);
-    Step(40);
-    EXPECT_TRUE(logic->isUserCanPlay);
+    Step(64 * 2);  // the notice is dropping in
+    EXPECT_FALSE(logic->isUserCanPlay);
+    ASSERT_TRUE(WaitForPlay());
     ASSERT_FALSE(sent.empty());
     EXPECT_TRUE(sent.back());
 }
@@ -170,10 +168,10 @@ TEST_F(LevelInputTest, ADraggedMatchClearsRefillsAndHandsBackControl) {
     GameLogic& logic = Play();
     Board& b = *logic.currentBoard;
     ASSERT_FALSE(logic.isDie(b));
-    ASSERT_TRUE(logic.tipInfo.has_value());
+    ASSERT_TRUE(logic.tipTarget().has_value());
     // The hint's move: the piece in its other list trades places with the piece it was tried for.
-    Element* moved = logic.tipInfo->otherList.front();
-    Element* into = logic.tipInfo->owner;
+    Element* moved = logic.tipTarget()->otherList.front();
+    Element* into = logic.tipTarget()->owner;
     ASSERT_NE(into, nullptr);
     ASSERT_EQ(std::abs(into->row() - moved->row()) + std::abs(into->col() - moved->col()), 1);
     std::set<std::uint64_t> before;
@@ -209,8 +207,8 @@ TEST_F(LevelInputTest, LeavingMidCascadeLeavesNothingRunning) {
     GameLogic& logic = Play();
     Board& b = *logic.currentBoard;
     ASSERT_FALSE(logic.isDie(b));
-    Element* moved = logic.tipInfo->otherList.front();
-    Element* into = logic.tipInfo->owner;
+    Element* moved = logic.tipTarget()->otherList.front();
+    Element* into = logic.tipTarget()->owner;
     engine().input().PointerDown(CanvasOf(*moved));
     Step(1);
     engine().input().PointerMove(CanvasOf(*into));

@@ -187,7 +187,7 @@ TEST_F(LevelReaderTest, LoadPublishesTheWeightsAndASecondAttemptReusesThem) {
     EXPECT_EQ(*fh::GlobalVariables::probabilityList, first.probabilityList);
 
     // What the difficulty help added stays for the next attempt; the text's weights are not read again.
-    fh::GlobalVariables::probabilityList->at(0) += 3;
+    fh::GlobalVariables::probabilityList.Mutable().at(0) += 3;
     first.probabilityList = *fh::GlobalVariables::probabilityList;
     ASSERT_TRUE(LevelFile::Load(4, first));
     EXPECT_EQ(first.probabilityList, (std::vector<int>{4, 1, 1, 0, 0, 0, 0}));
