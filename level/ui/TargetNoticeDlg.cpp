@@ -172,6 +172,12 @@ void TargetNoticeDlg::PressEsc(std::uint32_t, const std::any&) {
     Close(true);
 }
 
+void TargetNoticeDlg::Hide() {
+    isCanCheck = false;
+    if (hideSelf_.Valid()) StopRoutine(hideSelf_);
+    BaseDialog::Hide();
+}
+
 void TargetNoticeDlg::Close(bool isAnim) {
     if (closing_) return;
     closing_ = true;

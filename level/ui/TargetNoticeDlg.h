@@ -42,6 +42,8 @@ public:
     void Close(bool isAnim);
     using BaseDialog::Close;
     void PressEsc(std::uint32_t messageId, const std::any& arg) override;
+    // Put away (also by the dialog manager closing everything): nothing more closes it.
+    void Hide() override;
     host::Routine HideSelf();
 
     host::Object* BG = nullptr;

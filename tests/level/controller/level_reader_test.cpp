@@ -237,6 +237,44 @@ TEST_F(LevelReaderTest, ARefusedOverrideIsLoggedAndTheBuiltInLevelIsUsed) {
     EXPECT_EQ(*fh::GlobalVariables::probabilityList, (std::vector<int>{1, 1, 1, 0, 0, 0, 0}));
 }
 
+// An override the start could not play (a grade without a help table, or nothing to win) is
+// refused like any other, and the built-in level is played.
+TEST_F(LevelReaderTest, AnOverrideWithoutATargetOrWithAnUnknownGradeGivesWayToTheBuiltInLevel) {
+    struct Case {
+        const char* name;
+        const char* key;
+        json value;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"grade 5", "hard", 5, "hard: must be 0 to 2 on a level up to 100, is 5"},
+        {"no target", "targetList", json::array({0, 0, 0}), "targetList: the level has no target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scope.BuiltIn(3, ReadFixture("small.json"));
+        json over = Small();
+        over["move"] = 40;
+        over[c.key] = c.value;
+        scope.Override(3, over.dump());
+        LevelData d;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LevelFile::Load(3, d));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(scope.OverridePath(3)), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(d.move, 12);
+    }
+    // Above the helped levels any grade is read.
+    scope.BuiltIn(101, ReadFixture("small.json"));
+    json hard = Small();
+    hard["hard"] = 7;
+    scope.Override(101, hard.dump());
+    LevelData d;
+    ASSERT_TRUE(LevelFile::Load(101, d));
+    EXPECT_EQ(d.hard, 7);
+}
+
 TEST_F(LevelReaderTest, ARefusedBuiltInLevelCannotBePlayed) {
     struct Case {
         const char* what;
