@@ -10,6 +10,7 @@
 
 #include "level/LevelSceneFixture.h"
 #include "level/LevelTexts.h"
+#include "core/config/GameConfig.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/MessageDispatcher.h"
 #include "level/render/BoardView.h"
@@ -194,6 +195,52 @@ TEST_F(LevelStartTest, TheTourDrawsEveryAreaAndPlayOnlyTheCurrentOne) {
         }
         EXPECT_EQ(logic->currentBoard, logic->boardArray.front().get());
     }
+}
+
+// Nothing in the game resets a level, but the reset is there: the attempt back at its start, with
+// new boards and the boosters chosen since.
+TEST_F(LevelStartTest, AResetLevelStandsAsIfJustBuilt) {
+    Override(level_texts::Level({{5, 8, 2}, {5, 5, 1}}));
+    GameLogic* logic = Load(2);
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(WaitForPlay());
+    std::set<std::uint64_t> old;
+    for (const auto& b : logic->boardArray)
+        for (const auto& p : b->pieces()) old.insert(p->id());
+    logic->setTotleMoveCount(5);
+    logic->isFinish = true;
+    logic->isGuiding = true;
+    logic->currentWhiteCloudNum = 3;
+    logic->currMap = 1;
+    logic->currentBoard = logic->boardArray[1].get();
+    logic->boardArray[0]->currArea = 1;
+    fh::GameConfig::CreateOneColorBoom = true;
+    fh::GameConfig::BeeLevel = 2;
+
+    logic->ResetGame();
+    EXPECT_EQ(logic->TotleMoveCount(), 0);
+    EXPECT_FALSE(logic->isFinish);
+    EXPECT_FALSE(logic->isGuiding);
+    EXPECT_EQ(logic->currentWhiteCloudNum, 0);
+    EXPECT_EQ(logic->currMap, 0);
+    EXPECT_EQ(logic->currentBoard, logic->boardArray[0].get());
+    EXPECT_TRUE(logic->CreateColorBomb);
+    EXPECT_EQ(logic->BeeLevel, 2);
+    EXPECT_FALSE(fh::GameConfig::CreateOneColorBoom);
+    EXPECT_EQ(fh::GameConfig::BeeLevel, 1);
+    for (std::size_t k = 0; k < logic->boardArray.size(); ++k) {
+        const Board& b = *logic->boardArray[k];
+        EXPECT_EQ(b.currArea, 0);
+        ASSERT_FALSE(b.pieces().empty());
+        for (const auto& p : b.pieces()) EXPECT_EQ(old.count(p->id()), 0u);
+        EXPECT_EQ(logic->boardViews[k]->pieceObjects().size(), b.pieces().size());
+        const host::Vec2 at = b.AreaPosDic.at(0);
+        EXPECT_NEAR(b.container->localPosition().y, at.y, 1e-4f);
+    }
+    const host::Camera* cam = host::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_NEAR(logic->boardViews[0]->object().position().x, cam->object().position().x, 1e-3f);
+    fh::GameConfig::ResetForTests();
 }
 
 TEST_F(LevelStartTest, ALevelThatCannotBeReadBuildsNothingAndNeverOpensTheNotice) {
