@@ -86,6 +86,8 @@ void InitGame::OnWake() {
     DebugUtils::Init(object());
     // 12. the frame-rate and memory counter, only when asked for
     if (TestConfig::isEnableFrameAndMemoryInfo && !object().Get<FPS>()) object().Add<FPS>();
+    // 4. one finger at a time until a screen asks for more (the castle camera pinches)
+    engine.input().multiTouchEnabled = false;
     // 5. the camera fits the screen's shape
     if (auto* cam = host::Camera::Main()) {
         const auto& dev = host::Device::Info();
@@ -239,6 +241,11 @@ host::Routine InitGame::SendServerNoSaveData() { return ReportQueue::ResendAll(*
 void InitGame::RevealTitle() {
     isStarting = false;
     if (TestConfig::active && TestConfig::devStartLevel > 0 && EnterDeveloperLevel()) return;
+    if (TestConfig::active && TestConfig::devEnterCastle && asyncMainScene) {
+        // As Play would, without the title.
+        asyncMainScene->allowSceneActivation = true;
+        return;
+    }
     titleShown = true;
     if (mainSceneUI) mainSceneUI->SetActive(true);
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
 #include "core/audio/AudioManager.h"
 #include "core/config/GeneralConfig.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "CoreFixture.h"
-#include "castle/CastleSceneManager.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
 #include "core/app/MainSceneUIManager.h"
 #include "core/audio/AudioManager.h"
@@ -211,6 +211,13 @@ TEST_F(StartupTest, AtlasPicturesComeFromTheBedroomThenTheWallThenTheAntechamber
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->picture, picture);
     }
+}
+
+TEST_F(StartupTest, StartUpTakesOneFingerAtATime) {
+    EXPECT_FALSE(engine().input().multiTouchEnabled);
+    engine().input().TouchDown(0, {100, 100});
+    engine().input().TouchDown(1, {200, 200});
+    EXPECT_EQ(engine().input().touches.size(), 1u);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "SceneSwitchFixture.h"
-#include "castle/CastleSceneManager.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/events/GlobalVariables.h"
 #include "core/scene/SceneType.h"
 #include "host/components.h"

@@ -1,4 +1,4 @@
-#include "castle/CastleSceneManager.h"
+#include "castle/scene/CastleSceneManager.h"
 
 #include "core/app/ApplicationController.h"
 #include "core/debug/DebugUtils.h"

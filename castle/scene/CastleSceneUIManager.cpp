@@ -1,4 +1,4 @@
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
