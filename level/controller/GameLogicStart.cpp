@@ -71,8 +71,9 @@ bool GameLogic::StartLevel() {
     boardViews.clear();
     for (std::size_t k = 0; k < levelData.boardData.size(); ++k)
         if (!BuildBoard(static_cast<int>(k))) {
-            // A level missing one of its boards cannot be played through.
-            for (auto& b : boardArray) b.reset();
+            // A level missing one of its boards cannot be played through: none of them stays.
+            for (BoardView* v : boardViews)
+                if (host::Object* holder = v ? v->object().parent() : nullptr) engine.Destroy(*holder);
             boardArray.clear();
             boardViews.clear();
             return false;
