@@ -10,8 +10,10 @@
 #include <string>
 
 #include "../tests/level/LevelSoak.h"
+#include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
+#include "host/components.h"
 #include "host/platform.h"
 #include "host/resources.h"
 #include "match3/ProcessTool.h"
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
             host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
             loopObject.Add<fh::UpdateManager>();
             host::Engine::Get().KeepAcrossScenes(loopObject);
+            // The target notice, whose closing starts each level.
+            host::Object& canvas = host::Engine::Get().CreateObject("DialogCanvas");
+            canvas.Add<host::Canvas>();
+            host::Engine::Get().KeepAcrossScenes(canvas);
+            canvas.Add<fh::DialogManagerTemp>().CreateDialog(fh::DialogType::TargetNoticeDlg);
             const level_soak::Game g = level_soak::Play(level, 20000);
             host::Engine::Stop();
             frames += g.frames;

@@ -106,7 +106,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 void ApplyDeveloperAids(const CommandLine& cl) {
     if (cl.level > 0 || cl.castle || cl.build || cl.autoplay || cl.debug) TestConfig::active = true;
-    if (cl.level > 0) TestConfig::devStartLevel = cl.level;
+    if (cl.level > 0) {
+        TestConfig::devStartLevel = cl.level;
+        // The rules that read the start level in developer runs see the level entered.
+        TestConfig::startLevel = cl.level;
+    }
     if (cl.castle || cl.build) TestConfig::devEnterCastle = true;
     if (cl.build) TestConfig::devBuild = cl.build;
     if (cl.autoplay) TestConfig::isAutoMatch = true;
