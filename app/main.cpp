@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
     }
     int ran = 0;
     while (!engine.quitRequested() && (frames == 0 || ran < frames)) {
+        // Keys the command line presses go down in their frame and up in the next.
+        for (const auto& p : cl->presses)
+            if (p.frame == ran) engine.input().ReleaseKey(p.key);
+        for (const auto& p : cl->presses)
+            if (p.frame == ran + 1) engine.input().PressKey(p.key);
         engine.RunFrame();
         ++ran;
     }

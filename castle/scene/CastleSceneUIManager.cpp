@@ -50,6 +50,11 @@ static void SetGroup(host::Object& root, const char* name, bool shown) {
     if (host::Object* g = root.Find(name)) g->SetActive(shown);
 }
 
+void CastleSceneUIManager::ShowUI() {
+    BaseUIManager::ShowUI();
+    RefreshCounters();
+}
+
 void CastleSceneUIManager::HideAllBtn() {
     buttonsShown = bottomShown = false;
     SetGroup(object(), "Top", false);
