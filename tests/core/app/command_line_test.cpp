@@ -88,6 +88,39 @@ TEST(CommandLine, TheBuildAidNamesARoomAnItemAndPerhapsAStageAndEntersTheCastle)
     EXPECT_NE(std::string(fh::UsageLine()).find("--build ROOM:ITEM[:STAGE]"), std::string::npos);
 }
 
+TEST(CommandLine, ThePressAidNamesKeysAndTheFramesTheyGoDownIn) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<std::pair<host::Key, int>> presses;
+    };
+    for (const auto& c : {Case{{"--press", "U:300"}, true, {{host::Key::U, 300}}},
+                          Case{{"--press", "u:1", "--press", "Escape:20"}, true, {{host::Key::U, 1}, {host::Key::Escape, 20}}},
+                          Case{{"--press", "F12:5", "--castle"}, true, {{host::Key::F12, 5}}},
+                          Case{{"--press", "7:2"}, true, {{host::Key::Num7, 2}}},
+                          Case{{"--press", "U"}, false, {}}, Case{{"--press", "U:0"}, false, {}},
+                          Case{{"--press", "U:-3"}, false, {}}, Case{{"--press", "Hyper:3"}, false, {}},
+                          Case{{"--press", "F13:3"}, false, {}}, Case{{"--press", ":3"}, false, {}},
+                          Case{{"--press"}, false, {}}}) {
+        SCOPED_TRACE(Joined(c.args));
+        std::string error;
+        auto cl = ParseAfresh(c.args, error);
+        ASSERT_EQ(cl.has_value(), c.ok) << error;
+        if (!cl) {
+            EXPECT_NE(error.find("--press"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_TRUE(fh::TestConfig::active);  // a developer aid: the developer keys answer
+        ASSERT_EQ(cl->presses.size(), c.presses.size());
+        for (std::size_t i = 0; i < c.presses.size(); ++i) {
+            EXPECT_EQ(cl->presses[i].key, c.presses[i].first);
+            EXPECT_EQ(cl->presses[i].frame, c.presses[i].second);
+        }
+    }
+    fh::TestConfig::ResetForTests();
+    EXPECT_NE(std::string(fh::UsageLine()).find("--press KEY:FRAME"), std::string::npos);
+}
+
 TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {
     struct Case {
         std::vector<std::string> args;
