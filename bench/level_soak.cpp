@@ -1,7 +1,8 @@
 // Level soak: every authored level auto-played to its end many times with different seeds,
 // headless, checking the board after every step; also the whole levels per second and the
 // busiest frame. Run by hand, best with the sanitizer build:
-//   level_soak [games per level] [first seed]
+//   level_soak [games per level] [first seed] [--debug]
+// Debug logging only with --debug.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "../tests/level/LevelSoak.h"
+#include "GameRun.h"
+#include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/platform.h"
@@ -17,8 +20,10 @@
 #include "match3/ProcessTool.h"
 
 int main(int argc, char** argv) {
-    const int games = argc > 1 ? std::atoi(argv[1]) : 200;
-    const std::uint64_t firstSeed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const auto args = bench::Positional(argc, argv);
+    const int games = !args.empty() ? std::atoi(args[0].c_str()) : 200;
+    const std::uint64_t firstSeed = args.size() > 1 ? std::strtoull(args[1].c_str(), nullptr, 10) : 1;
+    fh::DebugUtils::DebugMode = bench::HasFlag(argc, argv, "--debug");
     fh::ProcessTool::recordCalls = false;
     const auto dir = std::filesystem::temp_directory_path() / ("fh_level_soak_" + std::to_string(::getpid()));
     int failed = 0;

@@ -1,13 +1,17 @@
 // The cost of one save and one load of a well-filled record: serialize, encipher and replace the file
-// atomically (with its backup and the flushes to disk), and the reverse.
-#include <benchmark/benchmark.h>
-
+// atomically (with its backup and the flushes to disk), and the reverse; and what a save costs the
+// frame that asks for it (the save-data manager's Save, as the game calls it). The files go to a
+// throw-away folder on the disk; debug logging is off unless --debug is given.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "BenchMain.h"
+#include "core/data/UserDataManager.h"
 #include "core/save/FileIOHelper.h"
 #include "core/save/SaveFormat.h"
+#include "host/engine.h"
+#include "host/platform.h"
 
 namespace {
 
@@ -96,6 +100,16 @@ void BM_SerializeAndEncipher(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeAndEncipher)->Unit(benchmark::kMicrosecond);
 
+// The part of a save that stays with the frame that asks for it.
+void BM_SerializeOnly(benchmark::State& state) {
+    const fh::UserData record = FullRecord();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes = fh::SerializeUserData(record);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_SerializeOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_DecipherAndDeserialize(benchmark::State& state) {
     const fh::DesEncryption des(kKey);
     const fh::CipherResult cipher = des.Encrypt(fh::SerializeUserData(FullRecord()));
@@ -111,6 +125,30 @@ void BM_DecipherAndDeserialize(benchmark::State& state) {
 }
 BENCHMARK(BM_DecipherAndDeserialize)->Unit(benchmark::kMicrosecond);
 
+// What the frame that asks for a save pays: the manager stamps the record and saves it.
+void BM_SaveAskedByAFrame(benchmark::State& state) {
+    Folder folder;
+    host::DataFolder::Set(folder.path);
+    host::Engine::Start(host::EngineOptions{});
+    fh::UserDataManager::ResetForTests();
+    fh::UserDataManager& manager = fh::UserDataManager::Instance();
+    if (!manager.Load()) {
+        state.SkipWithError("load failed");
+        host::Engine::Stop();
+        return;
+    }
+    manager.GetService() = FullRecord();
+    for (auto _ : state) {
+        if (!manager.Save()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    fh::UserDataManager::ResetForTests();
+    host::Engine::Stop();
+}
+BENCHMARK(BM_SaveAskedByAFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+FH_BENCHMARK_MAIN();

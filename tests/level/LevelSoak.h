@@ -42,8 +42,9 @@ struct Game {
     std::vector<std::string> faults;
 };
 
-// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`.
-inline Game Play(int level, long maxFrames) {
+// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`; `check` off skips the
+// board checks (for throughput figures).
+inline Game Play(int level, long maxFrames, bool check = true) {
     Game g;
     host::Engine& engine = host::Engine::Get();
     fh::TestConfig::active = true;
@@ -78,6 +79,7 @@ inline Game Play(int level, long maxFrames) {
             g.end = End::Lost;
             break;
         }
+        if (!check) continue;
         // A still board after something moved: the step is over; check it.
         fh::Board& board = *logic->currentBoard;
         const bool still = soak::Still(board, *loop) && !logic->isAreaMoving;
