@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CoreFixture.h"
+#include "core/app/ApplicationController.h"
 #include "core/app/InitGame.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -318,6 +320,85 @@ TEST_F(UserDataManagerTest, ACrashDuringASaveLeavesAReadableSave) {
         EXPECT_FALSE(m.Save());
         EXPECT_EQ(Restart().GetCoin(), 700);
     }
+}
+
+// Runs an action once, in its own per-frame call.
+struct FrameAction : host::Behaviour {
+    std::function<void()> once;
+    void OnFrame() override {
+        if (auto f = std::move(once)) {
+            once = nullptr;
+            f();
+        }
+    }
+};
+
+TEST_F(UserDataManagerTest, ASaveAskedTwiceInOneFrameWritesTheNewestRecord) {
+    auto& m = Restart();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 1;
+        m.Save();
+        m.GetService().coin = 2;
+        m.Save();
+    };
+    Step();
+    EXPECT_EQ(Restart().GetCoin(), 2);
+}
+
+// The game going away (a quit, or a pause, which is how closing the window ends it) just after a
+// frame asked for a save: what is on disk once the call returns is the newest record.
+class LeavingTest : public UserDataManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeavingTest, WithASaveInFlightLeavesTheNewestRecordOnDisk) {
+    const bool quit = GetParam();
+    auto& m = Restart();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 5;
+        m.Save();
+    };
+    Step();
+    m.GetService().coin = 6;
+    if (quit) fh::ApplicationController::ProcessApplicationQuit();
+    else fh::ApplicationController::ProcessApplicationPause(true);
+    // Read straight from the file, as the next start of the program would.
+    fh::ReadFileResult r = fh::FileIOHelper::Instance().ReadFile(DataFile());
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& record = std::get<fh::UserData>(*r.record);
+    EXPECT_EQ(record.coin, 6);
+    if (quit) {
+        EXPECT_NE(record.LastQuitTime, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Quit" : "Pause"); });
+
+TEST_F(UserDataManagerTest, ASaveThatFailsInAFrameIsLoggedAndTheNextSaveWritesTheRecord) {
+    auto& m = Restart();
+    m.GetService().coin = 300;
+    m.Save();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 400;
+        fh::FileIOHelper::Instance().SetCrashPointForTest(fh::SaveCrashPoint::AfterTempFile);
+        m.Save();
+    };
+    ::testing::internal::CaptureStderr();
+    Step(2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("save failed"), std::string::npos) << log;
+    EXPECT_NE(log.find(DataFile()), std::string::npos) << log;
+    EXPECT_EQ(Restart().GetCoin(), 300);
+    auto& again = engine().CreateObject("Again").Add<FrameAction>();
+    auto& r = UserDataManager::Instance();
+    again.once = [&] {
+        r.GetService().coin = 500;
+        r.Save();
+    };
+    Step();
+    EXPECT_EQ(Restart().GetCoin(), 500);
 }
 
 TEST_F(UserDataManagerTest, ARefusedKeyStringWritesNothing) {

@@ -1,0 +1,58 @@
+// Which camera is the main one as cameras come, go, turn off and on.
+#include "EngineFixture.h"
+#include "host/components.h"
+
+namespace {
+
+class CameraTest : public EngineTest {
+protected:
+    host::Camera& MakeCamera(const char* name, bool tagged, host::Object* parent = nullptr) {
+        auto& o = engine().CreateObject(name, parent);
+        if (tagged) o.tag = "MainCamera";
+        return o.Add<host::Camera>();
+    }
+};
+
+TEST_F(CameraTest, TheMainCameraIsTheTaggedOneThatIsOnElseTheFirstOneOn) {
+    EXPECT_EQ(host::Camera::Main(), nullptr);
+    auto& first = MakeCamera("First", false);
+    EXPECT_EQ(host::Camera::Main(), &first);
+    auto& tagged = MakeCamera("Tagged", true);
+    EXPECT_EQ(host::Camera::Main(), &tagged);
+
+    tagged.object().SetActive(false);
+    EXPECT_EQ(host::Camera::Main(), &first);
+    tagged.object().SetActive(true);
+    EXPECT_EQ(host::Camera::Main(), &tagged);
+
+    tagged.SetEnabled(false);
+    EXPECT_EQ(host::Camera::Main(), &first);
+    tagged.SetEnabled(true);
+    EXPECT_EQ(host::Camera::Main(), &tagged);
+
+    // Under a parent that goes off and on.
+    auto& holder = engine().CreateObject("Holder");
+    tagged.object().SetParent(&holder);
+    holder.SetActive(false);
+    EXPECT_EQ(host::Camera::Main(), &first);
+    holder.SetActive(true);
+    EXPECT_EQ(host::Camera::Main(), &tagged);
+
+    engine().Destroy(tagged.object());
+    Step();
+    EXPECT_EQ(host::Camera::Main(), &first);
+    first.SetEnabled(false);
+    EXPECT_EQ(host::Camera::Main(), nullptr);
+}
+
+TEST_F(CameraTest, ASceneSwitchTakesItsCamerasAlong) {
+    auto& kept = MakeCamera("Kept", false);
+    engine().KeepAcrossScenes(kept.object());
+    MakeCamera("Old", true);
+    engine().NewScene("Next");
+    EXPECT_EQ(host::Camera::Main(), &kept);
+    auto& fresh = MakeCamera("Fresh", true);
+    EXPECT_EQ(host::Camera::Main(), &fresh);
+}
+
+}  // namespace
