@@ -10,13 +10,19 @@
 namespace host {
 
 // An orthographic camera. The main camera is the active one tagged "MainCamera", else the first.
+// It is looked up again only when a camera turns on or off, goes, or is made main: a tag given to
+// a camera's object after it woke counts only through MakeMain.
 class Camera : public Behaviour {
 public:
     float orthographicSize = 6.4f;  // half the visible height in world units
     Color background{0.10f, 0.12f, 0.16f, 1};
     void Configure(const nlohmann::json& s) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     static Camera* Main();
+    // Tags this camera's object "MainCamera".
+    void MakeMain();
     float PixelsPerUnit() const { return (kCanvasHeight / 2.0f) / orthographicSize; }
     Vec2 WorldToCanvas(Vec3 world) const;
     Vec3 CanvasToWorld(Vec2 canvas) const;

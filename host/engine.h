@@ -25,6 +25,24 @@ namespace host {
 
 class TweenManager;
 
+// Behaviours in creation order, for one phase of the frame. Entries can be dropped while the phase
+// runs (the slot empties); entries added then wait in `pending` until the next Merge, so a phase
+// never calls what was added during it.
+struct CallList {
+    struct Slot {
+        std::uint64_t serial;
+        Behaviour* b;
+    };
+    std::vector<Slot> slots;    // sorted by serial; b is null for a dropped entry
+    std::vector<Slot> pending;  // added since the last Merge
+    bool gaps = false;
+    void Append(Behaviour& b);  // b is newer than every entry
+    void Add(Behaviour& b);
+    void Remove(const Behaviour& b);
+    void Merge();  // pending into slots, then Compact
+    void Compact();
+};
+
 class Scene final {
 public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
@@ -131,6 +149,12 @@ public:
     // Internal: used by Object and Behaviour.
     void RegisterBehaviour(Behaviour& b);
     void UnregisterBehaviour(Behaviour& b);
+    // Puts a behaviour in (or takes it out of) the phase lists after its state changed.
+    void Relist(Behaviour& b);
+    // Something the interface's hit test depends on changed (hierarchy, active or enabled flags).
+    void NoteUiChange();
+    // Changes with every such note (and with every new engine).
+    static std::uint64_t UiVersion();
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
     void StopRoutinesOf(const Behaviour& owner);
     void QueueStart(Behaviour& b);
@@ -163,6 +187,8 @@ private:
     void DestroyBehaviourNow(Behaviour& b);
     void MergeStartedRoutines();
     void CompactBehaviours();
+    template <class Fn>
+    void ForEachBehaviour(Fn&& fn);
 
     EngineOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -173,11 +199,13 @@ private:
     DrawList drawList_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<Behaviour*> behaviours_;  // creation order
+    CallList behaviours_;  // every behaviour, in creation order
+    CallList frameList_;   // the ones that are live and have a per-frame call
+    CallList fixedList_;   // the ones that are live and have a fixed-step call
     std::vector<Behaviour*> pendingStarts_;
+    std::vector<Behaviour*> startBatch_;  // the starts being run
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> startedRoutines_;  // started since the last merge, in start order
-    bool behavioursHaveGaps_ = false;
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Ref<Behaviour>> pendingBehaviourDestroy_;
     std::shared_ptr<SceneLoad> pendingLoad_;

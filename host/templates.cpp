@@ -129,7 +129,7 @@ Object* TemplateBuilder::Build(const nlohmann::json& n, Object* parent, const st
         for (auto& c : n["children"])
             if (c.is_object()) Build(c, &o, src, built);
     // Inactive flag last, so building does not run disable calls.
-    o.activeSelf_ = n.value("active", true);
+    o.SetActiveSelfWhileBuilding(n.value("active", true));
     return &o;
 }
 

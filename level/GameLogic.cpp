@@ -201,6 +201,8 @@ void GameLogic::TapUpdate(float dt) {
     currentClickCD += dt;
     Board& board = *currentBoard;
     const host::InputState& in = host::Engine::Get().input();
+    // Without a press, a hold or a release there is nothing to do: the camera is not even asked for.
+    if (!in.pointer.wentDown && !in.pointer.down && !in.pointer.wentUp) return;
     const host::Camera* cam = host::Camera::Main();
     if (!cam) return;
     const host::Vec3 world = cam->CanvasToWorld(in.pointer.position);
