@@ -25,7 +25,7 @@ double CurrentRealTime() { return g_engine ? g_engine->clock().realTime : 0; }
 
 struct Engine::PendingScene {
     std::shared_ptr<SceneLoad> load;
-    nlohmann::json doc;
+    std::shared_ptr<const nlohmann::json> doc;
     bool parsed = false;
 };
 
@@ -519,24 +519,24 @@ void Engine::ApplyStructuralChanges() {
         auto& ps = *pendingScene_;
         if (!ps.parsed) {
             ps.parsed = true;
-            auto doc = Resources::LoadJson(ps.load->path);
+            auto doc = LoadTemplate(ps.load->path);
             if (!doc || !doc->is_object()) {
                 std::cerr << "scene: " << ps.load->path << ": cannot be loaded\n";
                 ps.load->failed = true;
                 ps.load->isDone = true;
                 pendingScene_.reset();
             } else {
-                ps.doc = std::move(*doc);
+                ps.doc = std::move(doc);
                 ps.load->progress = 0.9f;
             }
         } else if (ps.load->allowSceneActivation) {
             auto load = ps.load;
-            nlohmann::json doc = std::move(ps.doc);
+            std::shared_ptr<const nlohmann::json> doc = std::move(ps.doc);
             pendingScene_.reset();
-            std::string name = doc.value("name", load->path.substr(load->path.rfind('/') + 1));
+            std::string name = doc->value("name", load->path.substr(load->path.rfind('/') + 1));
             auto scene = std::make_unique<Scene>(name);
             SwitchTo(std::move(scene), name);
-            if (doc.contains("objects")) InstantiateScene(doc["objects"], load->path);
+            if (auto objects = doc->find("objects"); objects != doc->end()) InstantiateScene(*objects, load->path);
             load->progress = 1.0f;
             load->isDone = true;
             auto handlers = sceneLoaded_;
@@ -654,6 +654,12 @@ void Engine::SendAppQuit() {
 }
 
 void Engine::RunFrame() {
+    struct InFrame {
+        bool& flag;
+        bool was;
+        explicit InFrame(bool& f) : flag(f), was(f) { flag = true; }
+        ~InFrame() { flag = was; }
+    } inFrame(inFrame_);
     // Time.
     double dt;
     double now = backend_->RealSeconds();

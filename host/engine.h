@@ -91,6 +91,8 @@ public:
 
     // Frames.
     void RunFrame();
+    // True while RunFrame runs (from its first phase to its last).
+    bool InFrame() const { return inFrame_; }
     void Step(int frames = 1) { for (int i = 0; i < frames; ++i) RunFrame(); }
     // Runs frames until pred is true or maxFrames have run; answers whether pred became true.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames);
@@ -221,6 +223,7 @@ private:
     std::uint64_t serial_ = 0;
     int nextHandlerId_ = 1;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 // Shorthands.

@@ -27,8 +27,17 @@ static std::string& RootRef() {
     return root;
 }
 
+static std::uint64_t& RootGenerationRef() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
 const std::string& Resources::Root() { return RootRef(); }
-void Resources::SetRoot(const std::string& root) { RootRef() = root; }
+void Resources::SetRoot(const std::string& root) {
+    RootRef() = root;
+    ++RootGenerationRef();
+}
+std::uint64_t Resources::RootGeneration() { return RootGenerationRef(); }
 
 static bool SafeRelative(const std::string& path) {
     // Content paths come from content files: keep them inside the content root.

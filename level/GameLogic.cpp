@@ -7,6 +7,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "core/save/SaveWriter.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
 #include "host/draw_list.h"
@@ -172,7 +173,11 @@ void GameLogic::LoseAction() {
         }
     ++continueNum;
     isLost = true;
-    StartAnalyticsIEnumerator(2);
+    {
+        // The record and the level report go to the writer together.
+        SaveWriter::Batch handOver;
+        StartAnalyticsIEnumerator(2);
+    }
     if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
 }
 

@@ -138,7 +138,7 @@ std::string ElementTemplatePath(const char* name) { return std::string("Textures
 bool TemplateUsable(const std::string& path, std::map<std::string, bool>& checked) {
     if (auto it = checked.find(path); it != checked.end()) return it->second;
     bool usable = false;
-    if (auto j = host::Resources::LoadJson(path)) {  // reports a missing or malformed file
+    if (auto j = host::LoadTemplate(path)) {  // reports a missing or malformed file; kept for the copies
         if (!j->is_object()) {
             DebugUtils::ContentError(ContentPath(path), "a template must be an object");
         } else {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveStatus.h"
@@ -25,6 +26,24 @@ struct ReadFileResult {
     std::optional<SaveRecord> record;  // UserData for "GameData.dat", VersionInfo for "VersionData.dat"
     std::string error;                 // what is wrong, when there is no record
     bool ok() const { return record.has_value(); }
+};
+
+// What writing a save did: an error (empty on success) and lines worth logging.
+struct WriteResult {
+    std::string error;
+    std::vector<std::string> notes;
+    bool simulatedCrash = false;  // stopped at a crash point (tests): nothing is logged for it
+    std::size_t bytes = 0;        // the length of the file written
+    bool ok() const { return error.empty(); }
+};
+
+// A save made ready on the main thread: the record's bytes and the cipher they are to be enciphered
+// with. Writing it touches nothing else, so it can be done on another thread.
+struct PreparedSave {
+    std::string filePath;
+    std::vector<std::uint8_t> plain;
+    std::shared_ptr<const DesEncryption> cipher;
+    SaveCrashPoint crashPoint = SaveCrashPoint::None;
 };
 
 struct SetAsideResult {
@@ -51,6 +70,13 @@ public:
 
     ReadFileResult ReadFile(const std::string& filePath) const;
 
+    // SaveFile in two halves: the record serialised now (no disk work; logs its first line), and the
+    // write, which enciphers and replaces the file exactly as SaveFile does and logs nothing.
+    std::optional<PreparedSave> PrepareSave(const std::string& filePath, const UserData& userData, std::string& error);
+    std::optional<PreparedSave> PrepareSave(const std::string& filePath, const VersionInfo& versionInfo,
+                                            std::string& error);
+    static WriteResult WritePrepared(const PreparedSave& save);
+
     // Moves an unreadable file aside as "<name>.bad-<yyyyMMdd-HHmmss UTC>", adding "-1", "-2", ...
     // rather than replacing a file set aside before.
     SetAsideResult SetAsideUnreadable(const std::string& filePath, std::int64_t unixSeconds) const;
@@ -63,10 +89,11 @@ public:
 
 private:
     FileIOHelper() = default;
-    SaveStatus Save(const std::string& filePath, const std::vector<std::uint8_t>& plain);
+    std::optional<PreparedSave> Prepare(const std::string& filePath, std::vector<std::uint8_t> plain, std::string& error);
+    SaveStatus Save(const std::optional<PreparedSave>& save, const std::string& filePath, const std::string& error);
     SaveStatus Fail(const std::string& filePath, const std::string& what) const;
 
-    std::unique_ptr<DesEncryption> desEncrypt;
+    std::shared_ptr<const DesEncryption> desEncrypt;
     std::string cipherError_ = "no cipher: InitDesEnc was not called";
     SaveCrashPoint crashPoint_ = SaveCrashPoint::None;
 };

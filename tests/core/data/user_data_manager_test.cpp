@@ -9,6 +9,7 @@
 #include "core/app/InitGame.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/save/SaveWriter.h"
 #include "core/time/TimeHelper.h"
 #include "host/platform.h"
 #include "host/resources.h"
@@ -40,6 +41,7 @@ protected:
             fh::MessageDispatcherType::RefreshAskCD, fh::MessageHandler(this, "refresh", [this](std::uint32_t, const std::any&) { ++refreshSent; }));
     }
     void TearDown() override {
+        fh::SaveWriter::Instance().Flush();
         UserDataManager::ResetForTests();
         CoreTest::TearDown();
         fs::remove_all(dir);
@@ -358,7 +360,9 @@ TEST_P(LeavingTest, WithASaveInFlightLeavesTheNewestRecordOnDisk) {
         m.GetService().coin = 5;
         m.Save();
     };
+    fh::SaveWriter::Instance().HoldForTest();  // the frame's write is still waiting when the game goes
     Step();
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(DataFile()));
     m.GetService().coin = 6;
     if (quit) fh::ApplicationController::ProcessApplicationQuit();
     else fh::ApplicationController::ProcessApplicationPause(true);
@@ -375,6 +379,26 @@ TEST_P(LeavingTest, WithASaveInFlightLeavesTheNewestRecordOnDisk) {
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Quit" : "Pause"); });
 
+TEST_F(UserDataManagerTest, ASaveAskedInAFrameIsWrittenByTheWriterNotByTheFrame) {
+    auto& m = Restart();
+    const int before = m.GetCoin();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    bool handedOver = false;
+    action.once = [&] {
+        m.GetService().coin = before + 1;
+        handedOver = m.Save();
+    };
+    fh::SaveWriter::Instance().HoldForTest();
+    Step();
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(DataFile()));
+    fh::ReadFileResult onDisk = fh::FileIOHelper::Instance().ReadFile(DataFile());
+    ASSERT_TRUE(onDisk.ok());
+    EXPECT_EQ(std::get<fh::UserData>(*onDisk.record).coin, before);
+    // The next start of the program waits for it and reads it.
+    EXPECT_EQ(Restart().GetCoin(), before + 1);
+}
+
 TEST_F(UserDataManagerTest, ASaveThatFailsInAFrameIsLoggedAndTheNextSaveWritesTheRecord) {
     auto& m = Restart();
     m.GetService().coin = 300;
@@ -386,7 +410,9 @@ TEST_F(UserDataManagerTest, ASaveThatFailsInAFrameIsLoggedAndTheNextSaveWritesTh
         m.Save();
     };
     ::testing::internal::CaptureStderr();
-    Step(2);
+    Step();
+    // Logged on the main thread once the write is over: at the next frame, or when someone waits.
+    fh::SaveWriter::Instance().Flush();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("save failed"), std::string::npos) << log;
     EXPECT_NE(log.find(DataFile()), std::string::npos) << log;
