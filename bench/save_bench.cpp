@@ -105,7 +105,17 @@ void BM_SerializeAndEncipher(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeAndEncipher)->Unit(benchmark::kMicrosecond);
 
-// The part of a save that stays with the frame that asks for it.
+// What a save costs the frame that asks for it: a copy of the record for the writer thread.
+void BM_CopyRecord(benchmark::State& state) {
+    const fh::UserData record = FullRecord();
+    for (auto _ : state) {
+        fh::UserData copy = record;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_CopyRecord)->Unit(benchmark::kMicrosecond);
+
+// Turning the record into bytes (the writer thread's part, with the cipher and the disk).
 void BM_SerializeOnly(benchmark::State& state) {
     const fh::UserData record = FullRecord();
     for (auto _ : state) {

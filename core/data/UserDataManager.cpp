@@ -189,8 +189,8 @@ bool UserDataManager::HandOverSave(bool wait) {
     _userData->SaveDate = today.day;
     _userData->SaveMonth = today.month;
     _userData->SaveYear = today.year;
-    // The record becomes bytes now, so later changes do not reach this save; the writer thread
-    // enciphers and writes them.
+    // The record is copied now, so later changes do not reach this save; the writer thread
+    // serialises, enciphers and writes the copy.
     std::string error;
     auto prepared = FileIOHelper::Instance().PrepareSave(dataFilePath, *_userData, error);
     if (!prepared) {

@@ -180,12 +180,7 @@ std::optional<PreparedSave> FileIOHelper::PrepareSave(const std::string& filePat
         error = "only \"GameData.dat\" holds the save record";
         return std::nullopt;
     }
-    try {
-        return Prepare(filePath, SerializeUserData(userData), error);
-    } catch (const std::exception& e) {
-        error = std::string("saving failed: ") + e.what();
-        return std::nullopt;
-    }
+    return Prepare(filePath, userData, {}, error);
 }
 
 std::optional<PreparedSave> FileIOHelper::PrepareSave(const std::string& filePath, const VersionInfo& versionInfo,
@@ -196,22 +191,22 @@ std::optional<PreparedSave> FileIOHelper::PrepareSave(const std::string& filePat
         return std::nullopt;
     }
     try {
-        return Prepare(filePath, SerializeVersionInfo(versionInfo), error);
+        return Prepare(filePath, std::nullopt, SerializeVersionInfo(versionInfo), error);
     } catch (const std::exception& e) {
         error = std::string("saving failed: ") + e.what();
         return std::nullopt;
     }
 }
 
-std::optional<PreparedSave> FileIOHelper::Prepare(const std::string& filePath, std::vector<std::uint8_t> plain,
-                                                  std::string& error) {
+std::optional<PreparedSave> FileIOHelper::Prepare(const std::string& filePath, std::optional<UserData> record,
+                                                  std::vector<std::uint8_t> plain, std::string& error) {
     const SaveCrashPoint crashPoint = crashPoint_;
     crashPoint_ = SaveCrashPoint::None;
     if (!desEncrypt) {
         error = cipherError_;
         return std::nullopt;
     }
-    return PreparedSave{filePath, std::move(plain), desEncrypt, crashPoint};
+    return PreparedSave{filePath, std::move(record), std::move(plain), desEncrypt, crashPoint};
 }
 
 SaveStatus FileIOHelper::SaveFile(const std::string& filePath, const UserData& userData) {
@@ -240,7 +235,16 @@ SaveStatus FileIOHelper::Save(const std::optional<PreparedSave>& save, const std
 WriteResult FileIOHelper::WritePrepared(const PreparedSave& save) {
     WriteResult result;
     const std::string& filePath = save.filePath;
-    CipherResult cipher = save.cipher->Encrypt(save.plain);
+    std::vector<std::uint8_t> serialised;
+    if (save.record) {
+        try {
+            serialised = SerializeUserData(*save.record);
+        } catch (const std::exception& e) {
+            result.error = std::string("saving failed: ") + e.what();
+            return result;
+        }
+    }
+    CipherResult cipher = save.cipher->Encrypt(save.record ? serialised : save.plain);
     if (!cipher.ok()) {
         result.error = cipher.error;
         return result;

@@ -37,11 +37,12 @@ struct WriteResult {
     bool ok() const { return error.empty(); }
 };
 
-// A save made ready on the main thread: the record's bytes and the cipher they are to be enciphered
-// with. Writing it touches nothing else, so it can be done on another thread.
+// A save made ready on the main thread: a copy of the record (or its bytes) and the cipher it is to
+// be enciphered with. Writing it touches nothing else, so it can be done on another thread.
 struct PreparedSave {
     std::string filePath;
-    std::vector<std::uint8_t> plain;
+    std::optional<UserData> record;    // serialised by the write
+    std::vector<std::uint8_t> plain;   // when there is no record: the bytes to encipher
     std::shared_ptr<const DesEncryption> cipher;
     SaveCrashPoint crashPoint = SaveCrashPoint::None;
 };
@@ -70,8 +71,9 @@ public:
 
     ReadFileResult ReadFile(const std::string& filePath) const;
 
-    // SaveFile in two halves: the record serialised now (no disk work; logs its first line), and the
-    // write, which enciphers and replaces the file exactly as SaveFile does and logs nothing.
+    // SaveFile in two halves: the record copied now (no disk work; logs its first line), and the
+    // write, which serialises, enciphers and replaces the file exactly as SaveFile does and logs
+    // nothing.
     std::optional<PreparedSave> PrepareSave(const std::string& filePath, const UserData& userData, std::string& error);
     std::optional<PreparedSave> PrepareSave(const std::string& filePath, const VersionInfo& versionInfo,
                                             std::string& error);
@@ -89,7 +91,8 @@ public:
 
 private:
     FileIOHelper() = default;
-    std::optional<PreparedSave> Prepare(const std::string& filePath, std::vector<std::uint8_t> plain, std::string& error);
+    std::optional<PreparedSave> Prepare(const std::string& filePath, std::optional<UserData> record,
+                                        std::vector<std::uint8_t> plain, std::string& error);
     SaveStatus Save(const std::optional<PreparedSave>& save, const std::string& filePath, const std::string& error);
     SaveStatus Fail(const std::string& filePath, const std::string& what) const;
 

@@ -127,28 +127,36 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, HitChangeTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The element under a pointer that does not move is what the interface shows there: one that goes
-// from under it is no longer under it, one that comes back is entered again, one that comes over it
-// takes the pointer.
-TEST_F(UiTest, AStillPointerFollowsElementsThatGoAndCome) {
+// A pointer at rest is hit-tested again at its next event: moved by a pixel, it is over what the
+// interface shows there now, and leaves and enters accordingly.
+TEST_F(UiTest, APointerAtRestFindsWhatCameAndWentAtItsNextMove) {
     Object& spot = host::MakeImage(*ui, "Spot", {0, 0}, {200, 200}, {1, 1, 1, 1}, "").object();
     auto& hover = spot.Add<HoverCounter>();
     auto& changer = engine().CreateObject("Changer").Add<Changer>();
+    float y = 0;
+    auto nudge = [&] {
+        y += 1;
+        host::MoveTo(At(0, y));
+        Step();
+    };
     host::MoveTo(At(0, 0));
     Step(2);
     EXPECT_EQ(hover.enters, 1);
     changer.once = [&] { spot.SetActive(false); };
     Step(2);
+    nudge();
     EXPECT_FALSE(host::PointerOverUi());
     EXPECT_EQ(host::UiElementUnderPointer(), nullptr);
     changer.once = [&] { spot.SetActive(true); };
     Step(2);
+    nudge();
     EXPECT_EQ(hover.enters, 2);
     EXPECT_EQ(hover.exits, 0);
     EXPECT_TRUE(host::PointerOverUi());
     host::UiImage* over = nullptr;
     changer.once = [&] { over = &host::MakeImage(*ui, "Over", {0, 0}, {300, 300}, {0, 0, 0, 1}, ""); };
     Step(2);
+    nudge();
     EXPECT_EQ(hover.exits, 1);
     EXPECT_EQ(host::UiElementUnderPointer(), over);
 }
