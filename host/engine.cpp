@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "host/audio.h"
 #include "host/imgui_layer.h"
@@ -99,6 +100,15 @@ Engine& Engine::Start(EngineOptions options) {
 void Engine::Stop() {
     if (!g_engine) return;
     Engine& e = *g_engine;
+    for (auto& hook : std::exchange(e.stopHooks_, {})) {
+        try {
+            hook();
+        } catch (const std::exception& ex) {
+            e.ReportException(ex.what(), "stop hook");
+        } catch (...) {
+            e.ReportException("unknown exception", "stop hook");
+        }
+    }
     e.routines_.clear();
     e.startedRoutines_.clear();
     // Objects end with their scenes: the active scene first, then what was kept.
@@ -725,6 +735,8 @@ int Engine::AddFrameStartHook(std::function<void()> hook) {
     frameStartHooks_.emplace_back(id, std::move(hook));
     return id;
 }
+
+void Engine::AddStopHook(std::function<void()> hook) { stopHooks_.push_back(std::move(hook)); }
 
 void Engine::RemoveFrameStartHook(int id) {
     std::erase_if(frameStartHooks_, [id](const auto& h) { return h.first == id; });

@@ -147,6 +147,9 @@ public:
     // Called at the start of every frame, after the posted tasks, in the order added.
     int AddFrameStartHook(std::function<void()> hook);
     void RemoveFrameStartHook(int id);
+    // Called first thing when the engine stops, in the order added: work that must be over when the
+    // game is (files being written).
+    void AddStopHook(std::function<void()> hook);
 
     // Internal: used by Object and Behaviour.
     void RegisterBehaviour(Behaviour& b);
@@ -216,6 +219,7 @@ private:
     std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
     std::vector<std::pair<int, OverlayPass>> overlays_;
     std::vector<std::pair<int, std::function<void()>>> frameStartHooks_;
+    std::vector<std::function<void()>> stopHooks_;
     std::vector<int> skipGroups_;
     ExceptionSink exceptionSink_;
     double fixedAccumulator_ = 0;

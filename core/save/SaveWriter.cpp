@@ -152,6 +152,14 @@ SaveWriter::State& SaveWriter::Current() {
 
 SaveWriter::Ticket SaveWriter::Post(const std::string& file, bool replaces, Write write, Report report) {
     ReportFinished();
+    if (host::Engine::Running() && hookedEngine_ != &host::Engine::Get()) {
+        hookedEngine_ = &host::Engine::Get();
+        host::Engine::Get().AddStopHook([] {
+            SaveWriter& w = SaveWriter::Instance();
+            w.hookedEngine_ = nullptr;
+            w.Flush();
+        });
+    }
     State& s = Current();
     Ticket ticket{std::make_shared<SaveWriterStatus>()};
     Job job{file, replaces, std::move(write), std::move(report), {ticket.status}};

@@ -6,7 +6,8 @@
 // thread: at the start of the next frame, at the next hand-over or when someone waits.
 //
 // Outside the frame loop (start-up before the first frame, a pause or quit sent after it, tests)
-// there is no frame to keep short: the callers there wait for their writes (see Wait).
+// there is no frame to keep short: the callers there wait for their writes (see Wait). When the
+// engine stops, everything handed over is written first.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,7 @@ private:
     struct State;
     State& Current();
     State* state_ = nullptr;
+    const void* hookedEngine_ = nullptr;  // the engine whose end waits for the writes
 };
 
 // True while the engine runs a frame: a write asked then is handed over and not waited for.
