@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
     }
     fh::ApplyDeveloperAids(*cl);
     if (cl->dataDir) host::DataFolder::Set(*cl->dataDir);
+    // Before anything of the folder is read or written: a second game on it would drop this one's saves.
+    if (std::string why; !host::DataFolder::Lock(&why)) {
+        std::cerr << "fernhallow: " << why << "\n";
+        return 1;
+    }
 
     host::EngineOptions options;
     options.headless = cl->headless;

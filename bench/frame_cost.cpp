@@ -25,7 +25,7 @@
 #include "host/engine.h"
 #include "host/platform.h"
 #include "host/resources.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 
 namespace {
 

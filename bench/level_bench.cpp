@@ -4,9 +4,9 @@
 #include "BenchMain.h"
 #include "core/events/GlobalVariables.h"
 #include "host/resources.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "match3/Board.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 
 namespace {
 

@@ -29,6 +29,14 @@ static PlaceholderShape ShapeFrom(const nlohmann::json& s, PlaceholderShape fall
 void Camera::Configure(const nlohmann::json& s) {
     orthographicSize = s.value("orthographicSize", orthographicSize);
     background = JsonColor(s, "background", background);
+    orthographic = s.value("orthographic", orthographic);
+    fieldOfView = s.value("fieldOfView", fieldOfView);
+    drawing = s.value("drawing", drawing);
+}
+
+void Camera::SetPixelSize(int width, int height) {
+    pixelWidth_ = width > 0 ? width : kCanvasWidth;
+    pixelHeight_ = height > 0 ? height : kCanvasHeight;
 }
 
 static void CollectCameras(Object& o, std::vector<Camera*>& out) {
@@ -69,7 +77,8 @@ Camera* Camera::Main() {
         Camera* c = cache.camera.get();
         if (cache.none) return nullptr;
         // Still what a search would find: on, and still tagged when it was chosen for its tag.
-        if (c && c->IsActiveAndEnabled() && !c->DestroyPending() && (!cache.byTag || c->object().tag == "MainCamera"))
+        if (c && c->IsActiveAndEnabled() && c->drawing && !c->DestroyPending() &&
+            (!cache.byTag || c->object().tag == "MainCamera"))
             return c;
     }
     auto& e = Engine::Get();
@@ -79,7 +88,7 @@ Camera* Camera::Main() {
     Camera* first = nullptr;
     Camera* found = nullptr;
     for (Camera* c : all) {
-        if (!c->enabled()) continue;
+        if (!c->enabled() || !c->drawing) continue;
         if (c->object().tag == "MainCamera") {
             found = c;
             break;
@@ -94,16 +103,60 @@ Camera* Camera::Main() {
     return found;
 }
 
-Vec2 Camera::WorldToCanvas(Vec3 world) const {
-    Vec3 cam = object().position();
-    float ppu = PixelsPerUnit();
-    return {kCanvasWidth / 2.0f + (world.x - cam.x) * ppu, kCanvasHeight / 2.0f + (world.y - cam.y) * ppu};
+static float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 Camera::right() const { return object().rotation().Rotate({1, 0, 0}); }
+Vec3 Camera::up() const { return object().rotation().Rotate({0, 1, 0}); }
+Vec3 Camera::forward() const { return object().rotation().Rotate({0, 0, 1}); }
+
+CameraView Camera::View() const {
+    const Quat rot = object().rotation();
+    CameraView v;
+    v.position = object().position();
+    v.right = rot.Rotate({1, 0, 0});
+    v.up = rot.Rotate({0, 1, 0});
+    v.forward = rot.Rotate({0, 0, 1});
+    v.pixelsPerUnit = PixelsPerUnit();
+    v.width = static_cast<float>(pixelWidth_);
+    v.height = static_cast<float>(pixelHeight_);
+    return v;
 }
 
+Vec3 CameraView::WorldToScreen(Vec3 world) const {
+    const Vec3 d = world - position;
+    return {width / 2.0f + Dot(d, right) * pixelsPerUnit, height / 2.0f + Dot(d, up) * pixelsPerUnit, Dot(d, forward)};
+}
+
+Vec2 CameraView::WorldToCanvas(Vec3 world) const {
+    const Vec3 s = WorldToScreen(world);
+    if (width == kCanvasWidth && height == kCanvasHeight) return {s.x, s.y};
+    return {s.x * kCanvasWidth / width, s.y * kCanvasHeight / height};
+}
+
+Vec3 Camera::WorldToScreen(Vec3 world) const { return View().WorldToScreen(world); }
+
+Vec3 Camera::ScreenToWorld(Vec3 screen) const {
+    const Quat rot = object().rotation();
+    const float ppu = PixelsPerUnit();
+    const float dx = (screen.x - static_cast<float>(pixelWidth_) / 2.0f) / ppu;
+    const float dy = (screen.y - static_cast<float>(pixelHeight_) / 2.0f) / ppu;
+    return object().position() + rot.Rotate({1, 0, 0}) * dx + rot.Rotate({0, 1, 0}) * dy + rot.Rotate({0, 0, 1}) * screen.z;
+}
+
+Vec3 Camera::ScreenToViewport(Vec3 screen) const {
+    return {screen.x / static_cast<float>(pixelWidth_), screen.y / static_cast<float>(pixelHeight_), screen.z};
+}
+
+Vec2 Camera::WorldToCanvas(Vec3 world) const { return View().WorldToCanvas(world); }
+
 Vec3 Camera::CanvasToWorld(Vec2 canvas) const {
-    Vec3 cam = object().position();
-    float ppu = PixelsPerUnit();
-    return {cam.x + (canvas.x - kCanvasWidth / 2.0f) / ppu, cam.y + (canvas.y - kCanvasHeight / 2.0f) / ppu, 0};
+    Vec3 p = pixelWidth_ == kCanvasWidth && pixelHeight_ == kCanvasHeight
+                 ? ScreenToWorld({canvas.x, canvas.y, 0})
+                 : ScreenToWorld({canvas.x * static_cast<float>(pixelWidth_) / kCanvasWidth,
+                                  canvas.y * static_cast<float>(pixelHeight_) / kCanvasHeight, 0});
+    const Vec3 f = forward();
+    if (std::fabs(f.z) > 1e-6f) p = p + f * (-p.z / f.z);
+    return p;
 }
 
 static std::vector<std::string>& Layers() {
@@ -251,7 +304,7 @@ bool UiClipRect(const UiElement& element, Rect& clip) {
     return any;
 }
 
-static void CollectCanvasElements(Object& o, std::vector<UiElement*>& out) {
+static void CollectCanvasElements(const Object& o, std::vector<UiElement*>& out) {
     if (!o.activeInHierarchy() || o.DestroyPending()) return;
     for (auto& b : o.behaviours())
         if (auto* e = dynamic_cast<UiElement*>(b.get()); e && e->enabled() && !e->DestroyPending()) out.push_back(e);
@@ -298,16 +351,40 @@ void BuildDrawList(Engine& e, DrawList& out) {
             return a->sortingOrder < b->sortingOrder;
         });
         float ppu = cam->PixelsPerUnit();
+        if (cam->pixelHeight() != kCanvasHeight) ppu = ppu * kCanvasHeight / static_cast<float>(cam->pixelHeight());
+        const CameraView view = cam->View();
+        const Quat camRot = cam->object().rotation();
+        const Quat toCamera{-camRot.x, -camRot.y, -camRot.z, camRot.w};
+        const bool unturned = camRot == Quat{};
         for (Sprite* s : sprites) {
-            Vec3 wp = s->object().position();
-            Vec3 sc = s->object().lossyScale();
-            Vec2 c = cam->WorldToCanvas(wp);
-            float w = s->size.x * sc.x * ppu, h = s->size.y * sc.y * ppu;
-            if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) continue;
+            const Quat rot = s->object().rotation();
+            // Turned only about the view direction, a sprite is a rectangle on the screen.
+            const Quat rel = unturned ? rot : toCamera * rot;
             DrawCommand d;
+            if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
+                Vec3 wp = s->object().position();
+                Vec3 sc = s->object().lossyScale();
+                Vec2 c = view.WorldToCanvas(wp);
+                float w = s->size.x * sc.x * ppu, h = s->size.y * sc.y * ppu;
+                if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) continue;
+                d.rect = {c.x - w / 2, c.y - h / 2, w, h};
+                d.rotationDeg = rel.ToEuler().z;
+            } else {
+                // Its rectangle's corners in the object's x/y plane, through the object and the camera.
+                const float hw = s->size.x / 2, hh = s->size.y / 2;
+                const Vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+                float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                for (int i = 0; i < 4; ++i) {
+                    Vec2 p = view.WorldToCanvas(s->object().TransformPoint(local[i]));
+                    d.corners[static_cast<std::size_t>(i)] = p;
+                    x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
+                    y0 = i ? std::min(y0, p.y) : p.y, y1 = i ? std::max(y1, p.y) : p.y;
+                }
+                if (x1 < 0 || x0 > kCanvasWidth || y1 < 0 || y0 > kCanvasHeight) continue;
+                d.quad = true;
+                d.rect = {x0, y0, x1 - x0, y1 - y0};
+            }
             d.kind = DrawKind::Picture;
-            d.rect = {c.x - w / 2, c.y - h / 2, w, h};
-            d.rotationDeg = s->object().rotation().ToEuler().z;
             d.color = s->color;
             d.picture = s->picture;
             d.shape = s->shape;
@@ -374,7 +451,31 @@ const std::vector<CanvasDraw>& HitCanvases(Engine& e) {
     c.built = true;
     return c.canvases;
 }
+
+// The topmost of a canvas's elements (in drawing order) under the point.
+UiElement* PickAmong(const std::vector<UiElement*>& elements, Vec2 p) {
+    for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
+        UiElement* u = *el;
+        // The rectangle first: most elements are elsewhere.
+        if (!u->raycastTarget || !u->HitRect().Contains(p)) continue;
+        if (u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
+        Rect clip;
+        if (UiClipRect(*u, clip) && !clip.Contains(p)) continue;  // scrolled out of sight
+        return u;
+    }
+    return nullptr;
+}
 }  // namespace
+
+UiElement* PickUiElementIn(const Canvas& canvas, Vec2 p) {
+    if (!canvas.enabled() || !canvas.object().activeInHierarchy() || canvas.DestroyPending()) return nullptr;
+    if (Engine::Running())
+        for (const CanvasDraw& d : HitCanvases(Engine::Get()))
+            if (d.canvas == &canvas) return PickAmong(d.elements, p);
+    std::vector<UiElement*> elements;
+    CollectCanvasElements(canvas.object(), elements);
+    return PickAmong(elements, p);
+}
 
 UiElement* PickUiElement(Engine& e, Vec2 p) {
     const std::vector<CanvasDraw>& cached = HitCanvases(e);
@@ -386,16 +487,7 @@ UiElement* PickUiElement(Engine& e, Vec2 p) {
     });
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         if (!(*it)->canvas->enabled()) continue;
-        const std::vector<UiElement*>& elements = (*it)->elements;
-        for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
-            UiElement* u = *el;
-            // The rectangle first: most elements are elsewhere.
-            if (!u->raycastTarget || !u->HitRect().Contains(p)) continue;
-            if (u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
-            Rect clip;
-            if (UiClipRect(*u, clip) && !clip.Contains(p)) continue;  // scrolled out of sight
-            return u;
-        }
+        if (UiElement* u = PickAmong((*it)->elements, p)) return u;
     }
     return nullptr;
 }

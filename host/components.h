@@ -9,23 +9,59 @@
 
 namespace host {
 
-// An orthographic camera. The main camera is the active one tagged "MainCamera", else the first.
-// It is looked up again only when a camera turns on or off, goes, or is made main: a tag given to
-// a camera's object after it woke counts only through MakeMain.
+// A camera's projection taken once, for projecting many points in a row (drawing).
+struct CameraView {
+    Vec3 position, right, up, forward;
+    float pixelsPerUnit = 1;
+    float width = kCanvasWidth, height = kCanvasHeight;  // pixels
+    Vec3 WorldToScreen(Vec3 world) const;
+    Vec2 WorldToCanvas(Vec3 world) const;
+};
+
+// An orthographic camera, turned by its object's world rotation: screen right is rotation x (1,0,0),
+// screen up rotation x (0,1,0), and it looks along rotation x (0,0,1). Screen positions are pixels
+// from the lower-left corner of its pixel size, which is the canvas's unless a test sets another;
+// the scene is drawn onto the canvas through the camera that `Main` answers.
 class Camera : public Behaviour {
 public:
     float orthographicSize = 6.4f;  // half the visible height in world units
     Color background{0.10f, 0.12f, 0.16f, 1};
+    bool orthographic = true;  // state only: every camera draws orthographically
+    float fieldOfView = 60;    // degrees; state only
+    bool drawing = true;       // false: the camera only projects (depth sorting), it never draws
     void Configure(const nlohmann::json& s) override;
     void OnEnable() override;
     void OnDisable() override;
 
+    // The active drawing camera tagged "MainCamera", else the first active drawing one.
     static Camera* Main();
+    // Looked up again only when a camera turns on or off, goes, or is made main: a tag given to a
+    // camera's object after it woke, or a drawing switch turned, counts only through MakeMain.
     // Tags this camera's object "MainCamera".
     void MakeMain();
-    float PixelsPerUnit() const { return (kCanvasHeight / 2.0f) / orthographicSize; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    void SetPixelSize(int width, int height);
+    float PixelsPerUnit() const { return (static_cast<float>(pixelHeight_) / 2.0f) / orthographicSize; }
+    Vec3 right() const;
+    Vec3 up() const;
+    Vec3 forward() const;
+    CameraView View() const;
+    // Pixels from the lower-left; z is the distance in front of the camera along its view.
+    Vec3 WorldToScreen(Vec3 world) const;
+    // The point at screen (x, y), screen.z in front of the camera (0: on its view plane).
+    Vec3 ScreenToWorld(Vec3 screen) const;
+    // Screen pixels as fractions of the pixel size (0..1 inside the view); z kept.
+    Vec3 ScreenToViewport(Vec3 screen) const;
+    // Canvas pixels of a world point.
     Vec2 WorldToCanvas(Vec3 world) const;
+    // The point of the world's z = 0 plane under a canvas point (the view plane's point when the
+    // camera looks along that plane).
     Vec3 CanvasToWorld(Vec2 canvas) const;
+
+private:
+    int pixelWidth_ = kCanvasWidth;
+    int pixelHeight_ = kCanvasHeight;
 };
 
 // Sorting layers by name, drawn in list order; unknown names draw with "Default".

@@ -2,6 +2,7 @@
 // What one frame asks the back-end to draw, in the order it must be drawn.
 // The scene builds it (sprites by sorting layer and order, then the interface canvas);
 // the back-end only turns commands into pixels, so the headless back-end can ignore it.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct DrawCommand {
     PlaceholderShape shape = PlaceholderShape::RoundBox;
     std::string label;            // Picture placeholder: short label drawn on it
     bool flipX = false;
+    // Picture seen at an angle: it fills this quadrilateral (canvas pixels: the picture's lower-left,
+    // lower-right, upper-right and upper-left corners) instead of `rect`, which is then its bounding
+    // box, with no rotation.
+    bool quad = false;
+    std::array<Vec2, 4> corners{};
     // Text
     std::string text;             // UTF-8
     std::string font;             // content font name; the back-end resolves it to a system font

@@ -1,6 +1,7 @@
 #pragma once
 // Input as the game sees it in one frame: pointers (mouse and touch), keys, wheel and pinch.
 // The back-end fills it once per frame before anything else runs; tests fill it by hand.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <set>
@@ -18,6 +19,15 @@ enum class Key : std::uint16_t {
     Count
 };
 
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One finger on the screen. A finger lifted in this frame is still listed, as Ended or Canceled.
+struct Touch {
+    int fingerId = 0;         // small, reused once the finger is lifted
+    Vec2 position;            // canvas pixels, origin lower-left, y up
+    TouchPhase phase = TouchPhase::Began;
+};
+
 struct PointerState {
     bool down = false;        // held now
     bool wentDown = false;    // pressed in this frame
@@ -27,6 +37,10 @@ struct PointerState {
 
 struct InputState {
     PointerState pointer;                 // the primary pointer (mouse or first touch)
+    // Fingers, in the order they touched; the first also drives `pointer` on a touch screen.
+    std::vector<Touch> touches;
+    bool touchSupported = false;          // a touch device is present
+    bool multiTouchEnabled = true;        // off: fingers after the first are not reported
     std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> wentDown{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> wentUp{};
@@ -44,6 +58,8 @@ struct InputState {
     void BeginFrame() {
         pointer.wentDown = pointer.wentUp = false;
         focusLost = false;
+        std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+        for (Touch& t : touches) t.phase = TouchPhase::Stationary;
         wentDown.fill(false);
         wentUp.fill(false);
         wheel = 0;
@@ -55,6 +71,32 @@ struct InputState {
     void PointerDown(Vec2 p) { pointer.down = pointer.wentDown = true; pointer.position = p; }
     void PointerUp(Vec2 p) { pointer.down = false; pointer.wentUp = true; pointer.position = p; }
     void PointerMove(Vec2 p) { pointer.position = p; }
+    // Fingers (the back-end, or a test). A finger put down while multi-touch is off and another
+    // finger is down is not reported, nor are its moves and lift.
+    void TouchDown(int fingerId, Vec2 p) {
+        if (FindTouch(fingerId)) return;
+        if (!multiTouchEnabled && std::any_of(touches.begin(), touches.end(), [](const Touch& t) { return Down(t); }))
+            return;
+        touches.push_back({fingerId, p, TouchPhase::Began});
+    }
+    void TouchMove(int fingerId, Vec2 p) {
+        Touch* t = FindTouch(fingerId);
+        if (!t || !Down(*t)) return;
+        if (t->phase != TouchPhase::Began && !(t->position == p)) t->phase = TouchPhase::Moved;
+        t->position = p;
+    }
+    void TouchUp(int fingerId, Vec2 p, bool canceled = false) {
+        Touch* t = FindTouch(fingerId);
+        if (!t || !Down(*t)) return;
+        t->position = p;
+        t->phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+    }
+    Touch* FindTouch(int fingerId) {
+        for (Touch& t : touches)
+            if (t.fingerId == fingerId) return &t;
+        return nullptr;
+    }
+    static bool Down(const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
 };
 
 }  // namespace host

@@ -15,10 +15,19 @@ public:
     static const std::string& Path();
     static void Set(const std::string& path);  // before first use, or in tests
     static std::string File(const std::string& name);  // Path() + "/" + name
+
+    // One game per data folder: two would share the temporary file names and drop each other's
+    // saves. Lock takes an exclusive lock on LockFile in the folder and holds it until the process
+    // ends (or Unlock); false, with the reason in `error`, when another process holds it or it
+    // cannot be taken.
+    static constexpr const char* LockFile = "fernhallow.lock";
+    static bool Lock(std::string* error = nullptr);
+    static void Unlock();
 };
 
 // Preferences: a JSON object in "prefs.json" in the data folder, written atomically on every change
-// so a key set before a crash is still there after it.
+// so a key set before a crash is still there after it. A file that cannot be used is reported and
+// set aside as "prefs.json.bad-<time>" before anything replaces it; the keys start empty.
 class Prefs final {
 public:
     Prefs() = delete;
@@ -36,16 +45,19 @@ public:
 
 enum class Reachability { NotReachable = 0, ViaCarrier = 1, ViaLocalArea = 2 };
 
-// Device facts, from "device.json" in the data folder when present, else defaults.
+// Device facts, from "device.json" in the data folder when present, else defaults. A member of the
+// wrong type or out of range is reported with the file and its name, and keeps its default. A file
+// that cannot be used at all is set aside as "device.json.bad-<time>" before a new one is written.
 struct DeviceInfo {
+    static constexpr int kMaxScreenSide = 16384;
     std::string model = "Desktop";
     std::string uniqueId;          // made once and kept in device.json
     std::string language = "English";
     std::string region = "United States";
     Reachability reachability = Reachability::ViaLocalArea;
     std::string versionName = "1.0.0";
-    int screenWidth = 720;
-    int screenHeight = 1280;
+    int screenWidth = 720;    // 1..kMaxScreenSide
+    int screenHeight = 1280;  // 1..kMaxScreenSide
 };
 
 class Device final {

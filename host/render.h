@@ -10,4 +10,8 @@ void BuildDrawList(Engine& engine, DrawList& out);
 // blocksRaycasts off let the pointer through to what lies below; clipped-away parts are not hit.
 // Whether the element reacts (Interactable) is for the caller to ask.
 UiElement* PickUiElement(Engine& engine, Vec2 canvasPoint);
+// The same test on one canvas only (not the canvases nested in it): null when nothing of it is hit
+// or the canvas is not shown.
+class Canvas;
+UiElement* PickUiElementIn(const Canvas& canvas, Vec2 canvasPoint);
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 // Content lookup by path without extension under Resources/ ("Levels/Level_1" -> Resources/Levels/Level_1.json).
 // Extensions are tried in the order .json, .txt, .xml, .bytes.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,9 +33,35 @@ public:
     static std::vector<std::string> List(const std::string& folder);
 };
 
-// Reads a whole file; nothing when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& fullPath);
+// The file helpers every data file is read and written through. They open regular files only: a
+// FIFO, a device or a folder in a file's place would block the game or never end, so it is refused.
+// A refusal or a failure is told once: in `error` when the caller passes one (the caller then
+// reports it), else on stderr with the path. A missing file is not a failure and is not reported.
+
+inline constexpr std::size_t kMaxFileBytes = 64u << 20;  // far beyond any data or content file
+
+// Opens `fullPath` with the open(2) `flags` when it is a regular file; -1 otherwise, with the reason
+// in `error` (left empty when the file does not exist). Never blocks on what it refuses.
+int OpenRegularFile(const std::string& fullPath, int flags, std::string* error = nullptr, int mode = 0644);
+// Reads a whole regular file of at most `limit` bytes; nothing when it is missing or cannot be used,
+// with the reason in `error` (empty when the file does not exist).
+std::optional<std::string> ReadFile(const std::string& fullPath, std::string* error = nullptr,
+                                    std::size_t limit = kMaxFileBytes);
 // Writes a whole file atomically: a temporary file in the same folder, flushed, renamed over.
 bool WriteFileAtomic(const std::string& fullPath, const std::string& bytes, std::string* error = nullptr);
+// Appends to a regular file, made when missing. With `maxBytes` above 0, a file the append would take
+// past it is first moved to fullPath + ".1", replacing an older one, so each of the two stays within
+// the limit (a single append larger than the limit goes alone into a fresh file).
+bool AppendFile(const std::string& fullPath, const std::string& bytes, std::size_t maxBytes = 0,
+                std::string* error = nullptr);
+
+// Moves a file that cannot be used out of the way as "<name>.bad-<yyyyMMdd-HHmmss UTC>", adding "-1",
+// "-2", ... rather than replacing one set aside before. Empty `newPath` and the reason in `error` on failure.
+struct SetAsideResult {
+    std::string newPath;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+SetAsideResult SetAsideFile(const std::string& fullPath, std::int64_t unixSeconds);
 
 }  // namespace host

@@ -6,9 +6,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -52,6 +55,44 @@ bool Finite(const Rect& r) {
 
 // Canvas rectangles are lower-left origin, y up; SDL's are top-left, y down.
 SDL_FRect ToSdlRect(const Rect& r) { return {r.x, kCanvasHeight - (r.y + r.h), r.w, r.h}; }
+SDL_FPoint ToSdlPoint(Vec2 p) { return {p.x, kCanvasHeight - p.y}; }
+
+// Where a command's shape lies on the canvas: its centre, where its local x and y unit steps go,
+// and its half sizes along them. A rectangle turns counter-clockwise about its centre; a quad (a
+// sprite seen at an angle) is a parallelogram spanned by its corners.
+struct Frame {
+    float cx = 0, cy = 0;
+    Vec2 ex{1, 0}, ey{0, 1};
+    float hw = 0, hh = 0;
+};
+
+Frame FrameOf(const DrawCommand& cmd) {
+    Frame f;
+    if (!cmd.quad) {
+        const Rect& r = cmd.rect;
+        float a = cmd.rotationDeg * kDegToRad, cs = std::cos(a), sn = std::sin(a);
+        f.cx = r.x + r.w / 2;
+        f.cy = r.y + r.h / 2;
+        f.ex = {cs, sn};
+        f.ey = {-sn, cs};
+        f.hw = r.w / 2;
+        f.hh = r.h / 2;
+        return f;
+    }
+    const auto& c = cmd.corners;
+    Vec2 across = c[1] - c[0], upward = c[3] - c[0];
+    f.cx = (c[0].x + c[2].x) / 2;
+    f.cy = (c[0].y + c[2].y) / 2;
+    f.hw = across.Length() / 2;
+    f.hh = upward.Length() / 2;
+    if (f.hw > 0) f.ex = across * (0.5f / f.hw);
+    if (f.hh > 0) f.ey = upward * (0.5f / f.hh);
+    return f;
+}
+
+Vec2 Place(const Frame& f, Vec2 p) { return {f.cx + p.x * f.ex.x + p.y * f.ey.x, f.cy + p.x * f.ex.y + p.y * f.ey.y}; }
+
+bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A convex outline around the shape's centre (y up, counter-clockwise), shrunk by `inset`.
 std::vector<Vec2> ShapeOutline(PlaceholderShape shape, float hw, float hh, float inset) {
@@ -211,7 +252,13 @@ private:
     void DrawText(const TextRequest& req);
     void FillConvex(const std::vector<SDL_FPoint>& pts, SDL_Color c);
     void FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color c);
-    std::vector<SDL_FPoint> ToSdlPoints(const std::vector<Vec2>& local, const Rect& r, float rotationDeg) const;
+    void DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* texture);
+    // The picture stretched over a quadrilateral (canvas corners: lower-left first, counter-clockwise).
+    void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX);
+    // The texture of a text request, with its colour and the output scale; null when nothing shows.
+    const TextTexture* RenderedText(const TextRequest& req, SDL_Color& c, float& scale);
+    void DrawTextOn(const TextRequest& req, const Frame& frame);
+    std::vector<SDL_FPoint> ToSdlPoints(const std::vector<Vec2>& local, const Frame& frame) const;
     SDL_Texture* Picture(const std::string& name);
     TTF_Font* Font(const std::string& path, int px);
     const TextTexture* TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
@@ -238,6 +285,8 @@ private:
     TextCache texts_;
 
     std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
+    std::unordered_map<SDL_FingerID, int> fingers_;  // SDL's finger ids to the game's small ones
+    int FingerIdFor(SDL_FingerID sdl, const InputState& in);
     std::unique_ptr<ImGuiLayer> ui_;      // developer overlays, drawn over the frame
 };
 
@@ -310,6 +359,20 @@ SdlBackend::~SdlBackend() {
 
 // ---- input ----
 
+// The lowest id no finger holds, counting those lifted in this frame (still listed in `touches`).
+int SdlBackend::FingerIdFor(SDL_FingerID sdl, const InputState& in) {
+    if (auto it = fingers_.find(sdl); it != fingers_.end()) return it->second;
+    int id = 0;
+    auto taken = [&](int candidate) {
+        for (const auto& [key, value] : fingers_)
+            if (value == candidate) return true;
+        return std::any_of(in.touches.begin(), in.touches.end(), [&](const Touch& t) { return t.fingerId == candidate; });
+    };
+    while (taken(id)) ++id;
+    fingers_[sdl] = id;
+    return id;
+}
+
 void SdlBackend::PollInput(InputState& in) {
     // Logical size makes SDL report mouse positions on the canvas already (top-left origin) and
     // touches as fractions of it.
@@ -319,6 +382,7 @@ void SdlBackend::PollInput(InputState& in) {
     auto fingerPoint = [](const SDL_TouchFingerEvent& f) {
         return Vec2{f.x * kCanvasWidth, (1.0f - f.y) * kCanvasHeight};
     };
+    in.touchSupported = SDL_GetNumTouchDevices() > 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // What lands on an overlay window stays there.
@@ -356,15 +420,23 @@ void SdlBackend::PollInput(InputState& in) {
                 if (e.motion.which != SDL_TOUCH_MOUSEID) in.PointerMove(mousePoint(e.motion.x, e.motion.y));
                 break;
             case SDL_FINGERDOWN:
-                if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && !finger_) {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                in.TouchDown(FingerIdFor(e.tfinger.fingerId, in), fingerPoint(e.tfinger));
+                if (!finger_) {
                     finger_ = e.tfinger.fingerId;
                     in.PointerDown(fingerPoint(e.tfinger));
                 }
                 break;
             case SDL_FINGERMOTION:
+                if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end())
+                    in.TouchMove(it->second, fingerPoint(e.tfinger));
                 if (finger_ && *finger_ == e.tfinger.fingerId) in.PointerMove(fingerPoint(e.tfinger));
                 break;
             case SDL_FINGERUP:
+                if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end()) {
+                    in.TouchUp(it->second, fingerPoint(e.tfinger));
+                    fingers_.erase(it);
+                }
                 if (finger_ && *finger_ == e.tfinger.fingerId) {
                     in.PointerUp(fingerPoint(e.tfinger));
                     finger_.reset();
@@ -425,6 +497,7 @@ void SdlBackend::DrawFrame(const DrawList& list) {
 
 void SdlBackend::Draw(const DrawCommand& cmd) {
     if (!Finite(cmd.rect) || !std::isfinite(cmd.rotationDeg)) return;
+    if (cmd.quad && !std::all_of(cmd.corners.begin(), cmd.corners.end(), [](Vec2 p) { return Finite(p); })) return;
     // Text may sit on a zero-size rect (centred on a point); shapes need an area.
     if (cmd.kind != DrawKind::Text && (cmd.rect.w <= 0 || cmd.rect.h <= 0)) return;
     if (cmd.clip) {
@@ -447,7 +520,7 @@ void SdlBackend::Draw(const DrawCommand& cmd) {
     switch (cmd.kind) {
         case DrawKind::Rect: DrawRect(cmd); break;
         case DrawKind::Picture:
-            if (SDL_Texture* tex = Picture(cmd.picture)) DrawPicture(cmd, tex);
+            if (SDL_Texture* tex = Picture(cmd.picture)) cmd.quad ? DrawPictureQuad(cmd, tex) : DrawPicture(cmd, tex);
             else DrawPlaceholder(cmd);
             break;
         case DrawKind::Text:
@@ -457,18 +530,10 @@ void SdlBackend::Draw(const DrawCommand& cmd) {
     }
 }
 
-std::vector<SDL_FPoint> SdlBackend::ToSdlPoints(const std::vector<Vec2>& local, const Rect& r,
-                                                float rotationDeg) const {
-    float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    float a = rotationDeg * kDegToRad, cs = std::cos(a), sn = std::sin(a);
+std::vector<SDL_FPoint> SdlBackend::ToSdlPoints(const std::vector<Vec2>& local, const Frame& frame) const {
     std::vector<SDL_FPoint> out;
     out.reserve(local.size());
-    for (Vec2 p : local) {
-        // Counter-clockwise on the y-up canvas, then into SDL's y-down space.
-        float x = cx + p.x * cs - p.y * sn;
-        float y = cy + p.x * sn + p.y * cs;
-        out.push_back({x, kCanvasHeight - y});
-    }
+    for (Vec2 p : local) out.push_back(ToSdlPoint(Place(frame, p)));
     return out;
 }
 
@@ -511,9 +576,7 @@ void SdlBackend::DrawRect(const DrawCommand& cmd) {
         SDL_RenderFillRectF(renderer_, &r);
         return;
     }
-    FillConvex(ToSdlPoints(ShapeOutline(PlaceholderShape::Box, cmd.rect.w / 2, cmd.rect.h / 2, 0), cmd.rect,
-                           cmd.rotationDeg),
-               c);
+    FillConvex(ToSdlPoints(ShapeOutline(PlaceholderShape::Box, cmd.rect.w / 2, cmd.rect.h / 2, 0), FrameOf(cmd)), c);
 }
 
 SDL_Texture* SdlBackend::Picture(const std::string& name) {
@@ -540,29 +603,44 @@ void SdlBackend::DrawPicture(const DrawCommand& cmd, SDL_Texture* tex) {
                       cmd.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
+void SdlBackend::TexturedQuad(SDL_Texture* tex, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX) {
+    // Geometry takes its tint from the vertices.
+    float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const SDL_Vertex v[4] = {{ToSdlPoint(corners[0]), c, {u0, 1}},
+                             {ToSdlPoint(corners[1]), c, {u1, 1}},
+                             {ToSdlPoint(corners[2]), c, {u1, 0}},
+                             {ToSdlPoint(corners[3]), c, {u0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+}
+
+void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
+    SDL_Color c = ToSdl(cmd.color);
+    if (c.a != 0) TexturedQuad(tex, cmd.corners, c, cmd.flipX);
+}
+
 void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
     SDL_Color fill = ToSdl(cmd.color);
     if (fill.a == 0) return;
     SDL_Color edge{static_cast<Uint8>(fill.r * 55 / 100), static_cast<Uint8>(fill.g * 55 / 100),
                    static_cast<Uint8>(fill.b * 55 / 100), fill.a};
-    float hw = cmd.rect.w / 2, hh = cmd.rect.h / 2;
+    const Frame frame = FrameOf(cmd);
+    float hw = frame.hw, hh = frame.hh;
     // At least two output pixels, or a shrunken window loses rows of the outline.
     float scale = 1, scaleY = 1;
     SDL_RenderGetScale(renderer_, &scale, &scaleY);
     float outline = scale > 0 && scale < 1 ? kOutlineWidth / scale : kOutlineWidth;
     bool outlined = std::min(hw, hh) > outline * 2;
-    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? outline : 0), cmd.rect,
-                             cmd.rotationDeg);
+    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? outline : 0), frame);
     FillConvex(inner, fill);
-    if (outlined)
-        FillRing(ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, 0), cmd.rect, cmd.rotationDeg), inner, edge);
+    if (outlined) FillRing(ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, 0), frame), inner, edge);
 
     std::string label = cmd.label.empty() ? ShortLabel(cmd.picture) : cmd.label;
     std::size_t chars = std::max<std::size_t>(DecodeUtf8(label).size(), 1);
     // Big enough to read, small enough to stay inside the shape: a bold glyph is about 0.7 em wide.
     float room = cmd.shape == PlaceholderShape::Diamond ? 0.5f : cmd.shape == PlaceholderShape::Circle ? 0.72f : 0.85f;
-    float size = std::min(cmd.rect.h * (cmd.shape == PlaceholderShape::Diamond ? 0.28f : 0.36f),
-                          cmd.rect.w * room / (static_cast<float>(chars) * 0.7f));
+    float size = std::min(2 * hh * (cmd.shape == PlaceholderShape::Diamond ? 0.28f : 0.36f),
+                          2 * hw * room / (static_cast<float>(chars) * 0.7f));
     if (size < 6) return;
     static const std::string kLabelFont = "Bold";
     float a = cmd.color.a;
@@ -574,6 +652,15 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
     Rect shadow = cmd.rect;
     shadow.x += light ? 1.5f : 2;
     shadow.y -= light ? 1.5f : 2;
+    if (cmd.quad) {
+        // The label lies on the quad, seen at the same angle.
+        Frame shadowFrame = frame;
+        shadowFrame.cx += shadow.x - cmd.rect.x;
+        shadowFrame.cy += shadow.y - cmd.rect.y;
+        DrawTextOn({&label, &kLabelFont, size, TextAlign::Center, false, shadow, 0, shade}, shadowFrame);
+        DrawTextOn({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, 0, ink}, frame);
+        return;
+    }
     DrawText({&label, &kLabelFont, size, TextAlign::Center, false, shadow, cmd.rotationDeg, shade});
     DrawText({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, cmd.rotationDeg, ink});
 }
@@ -770,17 +857,24 @@ SDL_Surface* SdlBackend::LayoutText(const std::string& text, const std::string& 
     return out;
 }
 
-void SdlBackend::DrawText(const TextRequest& req) {
-    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return;
-    SDL_Color c = ToSdl(req.color);
-    if (c.a == 0) return;
+const TextTexture* SdlBackend::RenderedText(const TextRequest& req, SDL_Color& c, float& scale) {
+    if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return nullptr;
+    c = ToSdl(req.color);
+    if (c.a == 0) return nullptr;
     // Render at the output's resolution, so text stays sharp in a large window.
-    float scale = 1, scaleY = 1;
+    float scaleY = 1;
+    scale = 1;
     SDL_RenderGetScale(renderer_, &scale, &scaleY);
     if (!(scale > 0)) scale = 1;
     int px = std::clamp(static_cast<int>(std::lround(req.fontSize * scale)), 1, kMaxFontPixels);
     int wrapPx = req.wrap ? std::max(1, static_cast<int>(std::lround(req.rect.w * scale))) : 0;
-    const TextTexture* t = TextFor(*req.text, *req.font, px, wrapPx, req.align);
+    return TextFor(*req.text, *req.font, px, wrapPx, req.align);
+}
+
+void SdlBackend::DrawText(const TextRequest& req) {
+    SDL_Color c;
+    float scale = 1;
+    const TextTexture* t = RenderedText(req, c, scale);
     if (!t) return;
     float w = static_cast<float>(t->w) / scale, h = static_cast<float>(t->h) / scale;
     SDL_FRect box = ToSdlRect(req.rect);
@@ -794,7 +888,36 @@ void SdlBackend::DrawText(const TextRequest& req) {
     SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -req.rotationDeg, &centre, SDL_FLIP_NONE);
 }
 
+// Unwrapped text centred on a frame, turned and sheared with it.
+void SdlBackend::DrawTextOn(const TextRequest& req, const Frame& frame) {
+    SDL_Color c;
+    float scale = 1;
+    const TextTexture* t = RenderedText(req, c, scale);
+    if (!t) return;
+    float hw = static_cast<float>(t->w) / scale / 2, hh = static_cast<float>(t->h) / scale / 2;
+    TexturedQuad(t->texture, {Place(frame, {-hw, -hh}), Place(frame, {hw, -hh}), Place(frame, {hw, hh}), Place(frame, {-hw, hh})},
+                 c, false);
+}
+
 // ---- screenshots and pacing ----
+
+// Written under a temporary name of its own and renamed over, as every data file is: whatever sits
+// at the path (a FIFO would hold the write for ever) is replaced, never opened.
+static bool WritePng(SDL_Surface* s, const std::string& path, std::string& why) {
+    const std::string tmp = path + ".tmp";
+    std::remove(tmp.c_str());
+    if (IMG_SavePNG(s, tmp.c_str()) != 0) {
+        why = IMG_GetError();
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        why = std::string("cannot rename ") + tmp + ": " + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {
     if (!presented_) {
@@ -813,8 +936,8 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     if (SDL_Surface* s = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24) : nullptr) {
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
             why = std::string("cannot read the frame: ") + SDL_GetError();
-        else if (IMG_SavePNG(s, path.c_str()) != 0)
-            why = std::string("cannot write the PNG: ") + IMG_GetError();
+        else if (!WritePng(s, path, why))
+            why = "cannot write the PNG: " + why;
         else
             ok = true;
         SDL_FreeSurface(s);

@@ -8,7 +8,7 @@
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/ExtendMethod.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 #include "match3/Board.h"
 #include "match3/RemoveMatchTool.h"
 

@@ -10,7 +10,8 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
+#include "match3/AreaMoveTool.h"
 #include "match3/DropAndMoveTool.h"
 #include "match3/ElementGenerator.h"
 #include "match3/GetHaveElementAndCellTool.h"
@@ -487,6 +488,7 @@ bool Board::Create(const BoardData& record) {
         DebugUtils::ContentError("boardData", "the map does not fit the board's width and height");
         return false;
     }
+    AreaPosDic = AreaMoveTool::InitAreaPos(*this);
     MaxCol = data.width;
     MaxRow = data.height;
 
@@ -494,6 +496,8 @@ bool Board::Create(const BoardData& record) {
     for (std::size_t i = 0; i < logic->probabilityList.size(); ++i)
         if (logic->probabilityList[i] != 0) colorList.push_back(static_cast<int>(i) + 1);
 
+    // A new board stands at its last area; play starts in the current one.
+    AreaMoveTool::SetAnchorPointByInit(*this, static_cast<int>(data.areaList.size()) - 1, false);
     const Area& area = data.areaList[std::min<std::size_t>(static_cast<std::size_t>(currArea), data.areaList.size() - 1)];
     levelColStart = area.start.x;
     levelColEnd = area.end.x;

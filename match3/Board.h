@@ -8,7 +8,7 @@
 
 #include "host/math.h"
 #include "host/object.h"
-#include "level/LevelData.h"
+#include "level/controller/LevelData.h"
 #include "match3/Cell.h"
 #include "match3/EffectType.h"
 #include "match3/Element.h"

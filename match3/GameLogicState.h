@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/events/MessageDispatcher.h"
-#include "level/LevelData.h"
+#include "level/controller/LevelData.h"
 #include "match3/DropType.h"
 #include "match3/ElementType.h"
 
@@ -37,6 +37,8 @@ public:
     int totalNumBeGrass = 0;
     int currentWhiteCloudNum = 0;
     int currentBlackCloudNum = 0;
+    // The clouds on the boards, white and black: the cloud target's total.
+    int TotalNumBeCloud() const { return currentWhiteCloudNum + currentBlackCloudNum; }
     bool isDestroyWhiteCloud = false;
     bool isDestroyBlackCloud = false;
     bool isUserCanPlay = false;

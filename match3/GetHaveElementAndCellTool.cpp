@@ -1,7 +1,10 @@
 #include "match3/GetHaveElementAndCellTool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "core/config/GeneralConfig.h"
@@ -112,11 +115,15 @@ int SpawnerPiece(int kind) {
 
 // A colour by the level's weights; 1 when no weight can be drawn.
 int ColourDraw(const std::vector<int>& weights) {
-    int sum = 0;
+    // Summed wide, so no list of int weights overflows it.
+    std::int64_t sum = 0;
     for (int w : weights) sum += std::max(w, 0);  // a negative weight in a level file counts as none
     if (sum <= 0) return 1;
-    const int b = ProcessTool::Random().Range(1, sum + 1);
-    int running = 0;
+    host::Rng& rng = ProcessTool::Random();
+    const std::int64_t b = sum < std::numeric_limits<int>::max()
+                               ? rng.Range(1, static_cast<int>(sum) + 1)
+                               : std::uniform_int_distribution<std::int64_t>(1, sum)(rng.Engine());
+    std::int64_t running = 0;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         running += std::max(weights[i], 0);
         if (running >= b) return static_cast<int>(i) + 1;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/pool/PoolManager.h"
-#include "level/GameLogic.h"
-#include "level/RenderManager.h"
+#include "level/controller/GameLogic.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"

@@ -59,8 +59,8 @@ public:
     static host::Vec3 GetPositionByDirection(const Board& board, int row, int col, Direction d);
 
     // ---- Entry points of the obstacle, target and skill rules, which install themselves in `rules`.
-    // Every call is also written to `calls` ("ProcessIce 2,3"), which tests read; `recordCalls` turns
-    // that off for long runs.
+    // While `recordCalls` is on (tests turn it on), every call is also written to `calls`
+    // ("ProcessIce 2,3"); off, nothing is kept, so play does not grow it.
     struct Rules {
         std::function<void(Board&, Element* top)> ProcessBramble, ProcessHoney;
         std::function<void(Board&, Element* bottom)> ProcessIce;
@@ -77,7 +77,7 @@ public:
     };
     static Rules& rules();
     static inline std::vector<std::string> calls;
-    static inline bool recordCalls = true;
+    static inline bool recordCalls = false;
 
     static void ProcessBramble(Board& board, Element* top);
     static void ProcessHoney(Board& board, Element* top);

@@ -8,7 +8,7 @@
 #include "core/config/PlayGameData.h"
 #include "core/debug/DebugUtils.h"
 #include "core/loop/UpdateManager.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/DealElementTool.h"

@@ -12,9 +12,9 @@
 #include "host/components.h"
 #include "host/templates.h"
 #include "host/ui_input.h"
-#include "level/GameLogic.h"
-#include "level/GameSceneUIManager.h"
-#include "level/RenderManager.h"
+#include "level/controller/GameLogic.h"
+#include "level/ui/GameSceneUIManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/DealElementTool.h"
@@ -168,8 +168,9 @@ void SkillManager::Attack() {
                 auto pair = std::find_if(pairs.begin(), pairs.end(),
                                          [&](const TwoCellNear& p) { return isFree(p.one) && isFree(p.two); });
                 if (pair != pairs.end()) {
-                    take(first, pair->one);
-                    take(second, pair->two);
+                    // The pair's second cell takes the first special.
+                    take(first, pair->two);
+                    take(second, pair->one);
                 } else {
                     takeNext(first);
                     takeNext(second);

@@ -17,7 +17,7 @@
 #include "host/engine.h"
 #include "host/object_tweens.h"
 #include "host/tween.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
 #include "match3/Cell.h"

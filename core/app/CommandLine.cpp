@@ -8,7 +8,7 @@ namespace fh {
 
 const char* UsageLine() {
     return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
-           "[--level N] [--autoplay] [--debug]";
+           "[--level N | --castle] [--autoplay] [--debug]";
 }
 
 template <class T>
@@ -31,6 +31,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         if (a == "--headless") cl.headless = true;
         else if (a == "--autoplay") cl.autoplay = true;
         else if (a == "--debug") cl.debug = true;
+        else if (a == "--castle") cl.castle = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--frames" || a == "--level") {
             const std::string* v = value("a number");
@@ -63,6 +64,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
+    if (cl.castle && cl.level > 0) {
+        error = "--castle and --level each choose where start-up leads; give one";
+        return std::nullopt;
+    }
     if (cl.screenshot && cl.headless) {
         error = "--screenshot needs the window back-end; drop --headless (it works without a display)";
         return std::nullopt;
@@ -71,8 +76,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 void ApplyDeveloperAids(const CommandLine& cl) {
-    if (cl.level > 0 || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0 || cl.castle || cl.autoplay || cl.debug) TestConfig::active = true;
     if (cl.level > 0) TestConfig::devStartLevel = cl.level;
+    if (cl.castle) TestConfig::devEnterCastle = true;
     if (cl.autoplay) TestConfig::isAutoMatch = true;
     if (cl.debug) {
         TestConfig::isEnableDebug = true;

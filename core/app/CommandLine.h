@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     std::optional<std::uint64_t> seed;
     int level = 0;  // developer aid: enter this level after start-up
+    bool castle = false;  // developer aid: enter the castle after start-up
     bool autoplay = false;
     bool debug = false;
     bool help = false;

@@ -1,6 +1,7 @@
 #include "core/app/InitGame.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/app/ApplicationController.h"
 #include "core/audio/AudioManager.h"
@@ -18,12 +19,13 @@
 #include "core/lang/LocalizationText.h"
 #include "core/loop/UpdateManager.h"
 #include "core/scene/SceneTransManager.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "host/animator.h"
 #include "host/components.h"
 #include "host/platform.h"
 #include "host/templates.h"
 #include "host/ui_controls.h"
+#include "host/ui_settings.h"
 #include "platform/analytics/SdkManager.h"
 #include "platform/net/NetworkConfig.h"
 #include "platform/net/ReportQueue.h"
@@ -38,6 +40,15 @@ void InitGame::Configure(const nlohmann::json& s) {
     for (const char* key : {"mainSceneUI", "CastleUI", "LogoImage", "loadingText", "slideText", "loadingBar",
                             "progressText", "Loading", "CastleAnim"})
         if (s.contains(key) && s[key].is_string()) bindings_.emplace_back(key, s[key].get<std::string>());
+    bedRoomAtlasPath_ = host::SettingOr(s, "bedRoomAtlas", bedRoomAtlasPath_);
+    wallAtlasPath_ = host::SettingOr(s, "wallAtlas", wallAtlasPath_);
+    antechAtlasPath_ = host::SettingOr(s, "antechAtlas", antechAtlasPath_);
+}
+
+const SpriteAsset* InitGame::GetAtlasImage(const std::string& spriteName) const {
+    for (const SpriteAtlas* atlas : {&bedRoomAtlas, &wallAtlas, &antechAtlas})
+        if (const SpriteAsset* sprite = atlas->GetSprite(spriteName)) return sprite;
+    return nullptr;
 }
 
 static host::Object* FindPath(const std::string& path) { return host::Engine::Get().Find(path); }
@@ -66,12 +77,17 @@ void InitGame::OnWake() {
         else if (key == "Loading") Loading = o->ref();
         else if (key == "CastleAnim") CastleAnim = o->ref();
     }
+    if (!bedRoomAtlasPath_.empty()) bedRoomAtlas = SpriteAtlas::Load(bedRoomAtlasPath_);
+    if (!wallAtlasPath_.empty()) wallAtlas = SpriteAtlas::Load(wallAtlasPath_);
+    if (!antechAtlasPath_.empty()) antechAtlas = SpriteAtlas::Load(antechAtlasPath_);
     // 2. the frame loop on this object
     if (!object().Get<UpdateManager>()) object().Add<UpdateManager>();
     // 3. diagnostics
     DebugUtils::Init(object());
     // 12. the frame-rate and memory counter, only when asked for
     if (TestConfig::isEnableFrameAndMemoryInfo && !object().Get<FPS>()) object().Add<FPS>();
+    // 4. one finger at a time until a screen asks for more (the castle camera pinches)
+    engine.input().multiTouchEnabled = false;
     // 5. the camera fits the screen's shape
     if (auto* cam = host::Camera::Main()) {
         const auto& dev = host::Device::Info();
@@ -225,6 +241,11 @@ host::Routine InitGame::SendServerNoSaveData() { return ReportQueue::ResendAll(*
 void InitGame::RevealTitle() {
     isStarting = false;
     if (TestConfig::active && TestConfig::devStartLevel > 0 && EnterDeveloperLevel()) return;
+    if (TestConfig::active && TestConfig::devEnterCastle && asyncMainScene) {
+        // As Play would, without the title.
+        asyncMainScene->allowSceneActivation = true;
+        return;
+    }
     titleShown = true;
     if (mainSceneUI) mainSceneUI->SetActive(true);
 }
@@ -239,6 +260,7 @@ bool InitGame::EnterDeveloperLevel() {
         return true;
     }
     UserDataManager::Instance().GetService().curLevel = n;
+    LevelFile::HandOver(n, std::move(level));
     if (auto* switcher = SceneTransManager::Instance()) switcher->TransToSwitch(SceneType::GameScene);
     else host::Engine::Get().LoadSceneAsync("_Scenes/GameScene");
     return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/SpriteAtlas.h"
 #include "core/scene/SceneSingleton.h"
 #include "host/engine.h"
 
@@ -23,7 +24,8 @@ class LocalizationText;
 class InitGame final : public SceneSingleton<InitGame> {
 public:
     // Scene bindings, as paths from the scene root: "mainSceneUI", "CastleUI", "LogoImage",
-    // "loadingText", "slideText", "loadingBar", "progressText", "Loading", "CastleAnim".
+    // "loadingText", "slideText", "loadingBar", "progressText", "Loading", "CastleAnim"; and the
+    // castle's sprite atlases as resource paths: "bedRoomAtlas", "wallAtlas", "antechAtlas".
     void Configure(const nlohmann::json& s) override;
     void OnWake() override;
     void OnStart() override;
@@ -49,6 +51,12 @@ public:
     host::Ref<host::Object> progressText;
     host::Ref<host::Object> Loading;
     host::Ref<host::Object> CastleAnim;
+
+    // The castle's sprite atlases, read when the controller wakes.
+    SpriteAtlas bedRoomAtlas, wallAtlas, antechAtlas;
+    // The sprite of that name from the bedroom atlas, else the wall atlas, else the antechamber
+    // atlas; null when none has it.
+    const SpriteAsset* GetAtlasImage(const std::string& spriteName) const;
 
     int _resTotal = 36;
     int _resCount = 0;
@@ -81,6 +89,7 @@ private:
     void BarStep();
     void SetBar(float v);
     std::vector<std::pair<std::string, std::string>> bindings_;
+    std::string bedRoomAtlasPath_, wallAtlasPath_, antechAtlasPath_;
     float barFallback_ = 0;
     host::RoutineHandle loading_;
 };

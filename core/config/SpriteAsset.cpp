@@ -37,18 +37,13 @@ SpriteAsset SpriteAsset::FromPicture(const std::string& picturePath) {
     return a;
 }
 
-std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& root, const std::string& templatePath) {
-    const nlohmann::json* settings = FindSprite(root);
-    if (!settings) {
-        DebugUtils::ContentError(ContentPath(templatePath), "the template has no Sprite to take the picture from");
-        return std::nullopt;
-    }
+std::optional<SpriteAsset> SpriteAsset::FromSpriteSettings(const nlohmann::json& settings, const std::string& source,
+                                                           const std::string& what) {
     host::Sprite sprite;
     try {
-        sprite.Configure(*settings);
+        sprite.Configure(settings);
     } catch (const std::exception& e) {
-        DebugUtils::ContentError(ContentPath(templatePath),
-                                 std::string("the Sprite's settings are malformed: ") + e.what());
+        DebugUtils::ContentError(ContentPath(source), what + " is malformed: " + e.what());
         return std::nullopt;
     }
     SpriteAsset a;
@@ -56,9 +51,18 @@ std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& r
     a.color = sprite.color;
     a.size = sprite.size;
     a.shape = sprite.shape;
-    a.label = sprite.label.empty() ? LastPart(sprite.picture.empty() ? templatePath : sprite.picture) : sprite.label;
-    a.source = templatePath;
+    a.label = sprite.label.empty() ? LastPart(sprite.picture.empty() ? source : sprite.picture) : sprite.label;
+    a.source = source;
     return a;
+}
+
+std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& root, const std::string& templatePath) {
+    const nlohmann::json* settings = FindSprite(root);
+    if (!settings) {
+        DebugUtils::ContentError(ContentPath(templatePath), "the template has no Sprite to take the picture from");
+        return std::nullopt;
+    }
+    return FromSpriteSettings(*settings, templatePath, "the Sprite's settings");
 }
 
 std::optional<SpriteAsset> SpriteAsset::FromTemplate(const std::string& templatePath) {

@@ -24,6 +24,10 @@ struct SpriteAsset {
     // malformed template, or one without a sprite, and gives nothing.
     static std::optional<SpriteAsset> FromTemplate(const std::string& templatePath);
     static std::optional<SpriteAsset> FromTemplateJson(const nlohmann::json& root, const std::string& templatePath);
+    // The picture described by a Sprite's settings; settings that do not read are reported as `what`
+    // of `source` and give nothing.
+    static std::optional<SpriteAsset> FromSpriteSettings(const nlohmann::json& settings, const std::string& source,
+                                                         const std::string& what);
 
     // Puts the picture on a sprite or an image; sorting and placement stay the caller's.
     void ApplyTo(host::Sprite& sprite) const;

@@ -15,6 +15,7 @@ void TestConfig::ResetForTests() {
     isShowBugWindow = isAutoMatch = isEnableFrameAndMemoryInfo = false;
     noCoin = noLife = false;
     devStartLevel = 0;
+    devEnterCastle = false;
 }
 
 }  // namespace fh

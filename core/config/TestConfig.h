@@ -23,8 +23,9 @@ public:
     static inline bool noCoin = false;
     static inline bool noLife = false;
 
-    // The developer aids of the command line (design: `--level N`, `--autoplay`, `--debug`).
+    // The developer aids of the command line (design: `--level N`, `--castle`, `--autoplay`, `--debug`).
     static inline int devStartLevel = 0;  // 0: none
+    static inline bool devEnterCastle = false;
 
     // Developer keys and aids act only in a developer run.
     static bool DeveloperRun() { return active; }

@@ -40,19 +40,13 @@ std::optional<nlohmann::json> HotFixScript::LoadLevelData(int level) {
         DebugUtils::Log(DebugType::Other, "no level override " + path);
         return std::nullopt;
     }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        DebugUtils::ContentError(path, "the level override is not a file; the built-in level is used");
-        return std::nullopt;
-    }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxLevelFileBytes) {
-        DebugUtils::ContentError(path, "the level override is larger than " + std::to_string(kMaxLevelFileBytes) +
-                                           " bytes; the built-in level is used");
-        return std::nullopt;
-    }
-    auto text = host::ReadFile(path);
+    // Regular files only, and not too large: the host's helper says which when it refuses.
+    std::string error;
+    auto text = host::ReadFile(path, &error, kMaxLevelFileBytes);
     if (!text) {
-        DebugUtils::ContentError(path, "the level override cannot be read; the built-in level is used");
+        DebugUtils::ContentError(path, "the level override cannot be used: " +
+                                           (error.empty() ? std::string("it is gone") : error) +
+                                           "; the built-in level is used");
         return std::nullopt;
     }
     // Empty counts as missing, but it is also what an interrupted copy leaves, so say so.

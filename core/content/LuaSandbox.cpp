@@ -1,13 +1,15 @@
 #include "core/content/LuaSandbox.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <lua5.4/lua.hpp>
+#include <optional>
 
+#include "core/content/LuaBoundedLib.h"
 #include "core/debug/DebugUtils.h"
+#include "host/resources.h"
 
 // Lua reports errors with longjmp. The C functions below therefore keep their C++ objects in inner
 // blocks that call nothing of Lua that can raise, and raise only once those objects are gone; no C++
@@ -78,22 +80,16 @@ int Panic(lua_State* L) {
 
 // Reads a module file into `out`. On failure writes the reason into `why`.
 bool ReadModule(const std::string& path, std::size_t limit, std::string& out, char* why, std::size_t whySize) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::snprintf(why, whySize, "module file %s not found", path.c_str());
+    std::string error;
+    std::optional<std::string> text = host::ReadFile(path, &error, limit);
+    if (!text) {
+        if (error.empty())
+            std::snprintf(why, whySize, "module file %s not found", path.c_str());
+        else
+            std::snprintf(why, whySize, "module file %s cannot be read: %s", path.c_str(), error.c_str());
         return false;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limit) {
-        std::snprintf(why, whySize, "module file %s is larger than %zu bytes", path.c_str(), limit);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    out.resize(static_cast<std::size_t>(size));
-    if (!in || (size > 0 && !in.read(out.data(), static_cast<std::streamsize>(size)))) {
-        std::snprintf(why, whySize, "module file %s cannot be read", path.c_str());
-        return false;
-    }
+    out = std::move(*text);
     // Editors and exporters may put a byte-order mark in front; Lua does not read it.
     if (out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.erase(0, 3);
     return true;
@@ -122,9 +118,20 @@ LuaSandbox::LuaSandbox(std::string moduleFolder, const Limits& limits)
 
 LuaSandbox::~LuaSandbox() {
     if (!L_) return;
-    // Finalizers that scripts left behind run now; they get a short budget of their own.
+    // Scripts cannot leave finalizers behind; what the close may still run of theirs (variables
+    // still to be closed) gets a short budget and the wall-clock limit of its own.
+    StartRun(limits_.seconds);
     steps_ = limits_.instructions > kCloseBudget ? limits_.instructions - kCloseBudget : 0;
     lua_close(L_);
+}
+
+void LuaSandbox::StartRun(double seconds) {
+    steps_ = 0;
+    // Real elapsed time, not the game clock: this limit guards against a script that never ends,
+    // and a test or a paused game must not be able to stretch it.
+    deadline_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    lua_sethook(L_, &LuaSandbox::CountHook, LUA_MASKCOUNT, kHookEvery);
 }
 
 LuaSandbox& LuaSandbox::Of(lua_State* L) { return **static_cast<LuaSandbox**>(lua_getextraspace(L)); }
@@ -144,13 +151,37 @@ void* LuaSandbox::Alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsiz
     return block;
 }
 
-void LuaSandbox::CountHook(lua_State* L, lua_Debug*) {
+void LuaSandbox::CountHook(lua_State* L, lua_Debug*) { Charge(L, kHookEvery); }
+
+void LuaSandbox::Charge(lua_State* L, long long steps) {
     LuaSandbox& self = Of(L);
-    self.steps_ += kHookEvery;
-    if (self.steps_ <= self.limits_.instructions) return;
+    self.steps_ = steps > LLONG_MAX - self.steps_ ? LLONG_MAX : self.steps_ + steps;
+    const bool overBudget = self.steps_ > self.limits_.instructions;
+    if (!overBudget && std::chrono::steady_clock::now() <= self.deadline_) return;
     // From now on at every instruction, so a script that catches the error cannot run on.
     lua_sethook(L, &LuaSandbox::CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script stopped: more than %I instructions", static_cast<lua_Integer>(self.limits_.instructions));
+    if (overBudget)
+        luaL_error(L, "script stopped: more than %I instructions", static_cast<lua_Integer>(self.limits_.instructions));
+    luaL_error(L, "script stopped: ran longer than %f s", static_cast<lua_Number>(self.limits_.seconds));
+}
+
+// setmetatable without finalizers: Lua runs __gc with every hook off, so a finalizer could run for
+// ever, when the garbage collector or the close of the environment calls it.
+int LuaSandbox::LuaSetMetatable(lua_State* L) {
+    // The argument checks come first so that their errors name this function.
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argexpected(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table");
+    if (t == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)  // raw, as Lua looks for it
+            return luaL_error(L, "setmetatable: a metatable with __gc is refused (finalizers cannot be limited)");
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
 }
 
 int LuaSandbox::Setup(lua_State* L) {
@@ -178,6 +209,11 @@ int LuaSandbox::Setup(lua_State* L) {
     luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
     lua_pop(L, 1);
 
+    OpenBoundedLibrary(L);
+
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, &LuaSandbox::LuaSetMetatable, 1);
+    lua_setglobal(L, "setmetatable");
     lua_pushcfunction(L, &LuaSandbox::LuaPrint);
     lua_setglobal(L, "print");
     lua_pushcfunction(L, &LuaSandbox::LuaRequire);
@@ -274,8 +310,7 @@ LuaResult LuaSandbox::DoString(std::string_view code, const std::string& chunkNa
         DebugUtils::ContentError(chunkName, "Lua: " + result.error);
         return result;
     }
-    steps_ = 0;
-    lua_sethook(L_, &LuaSandbox::CountHook, LUA_MASKCOUNT, kHookEvery);
+    StartRun(limits_.seconds);
     const int base = lua_gettop(L_);
     lua_pushcfunction(L_, &Traceback);
     int status = luaL_loadbufferx(L_, code.data(), code.size(), chunkName.c_str(), "t");

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
 #include "core/audio/AudioManager.h"
+#include "core/config/GeneralConfig.h"
 #include "core/config/TestConfig.h"
 #include "core/debug/DebugUtils.h"
 #include "core/debug/LogManager.h"
@@ -240,8 +241,8 @@ void UserDataManager::Init() {
     facts.versionInt = GetVersionInt();
     facts.versionText = AppVersionText();
     facts.nowLocalSeconds = TimeHelper::LocalSeconds();
-    facts.initialCoin = 1000;  // a new game's coins
-    facts.dayPassReportDays = 9;
+    facts.initialCoin = GeneralConfig::InitialCoinNum;
+    facts.dayPassReportDays = GeneralConfig::SendDayPassLevelDay.size();
     ApplyNewGameValues(*_userData, facts);
     AnalyticsRecorder::SetUserLevel(1);
 }
@@ -267,7 +268,7 @@ void UserDataManager::NewAddUserData() {
     if (d.roleSaveRotation.size() < 5) d.roleSaveRotation.resize(5, RotationInfo{});
     if (d.roleSavePosition.size() < 5) d.roleSavePosition.resize(5, PositionInfo{});
     if (d.LastFinishTaskStage == 0) d.LastFinishTaskStage = 1;
-    if (d.DayPassLevelSend.empty()) d.DayPassLevelSend.assign(9, false);
+    if (d.DayPassLevelSend.empty()) d.DayPassLevelSend.assign(GeneralConfig::SendDayPassLevelDay.size(), false);
     if (d.FirstDownloadTime == 0) d.FirstDownloadTime = -1;  // players from before the field: no day-pass reports
     if (d.nowVersion.empty()) d.nowVersion = AppVersionText();
 }

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/audio/AudioManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"

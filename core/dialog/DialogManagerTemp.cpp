@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/config/UIConfig.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"

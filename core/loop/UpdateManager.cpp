@@ -8,7 +8,7 @@
 #include "core/pool/PoolManager.h"
 #include "host/engine.h"
 #include "host/templates.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/LogicStep.h"
 
 namespace fh {
@@ -55,11 +55,13 @@ void UpdateManager::RunList(std::vector<UpdatePtr>& L, std::vector<UpdatePtr>& S
     // Finished jobs leave from the last down, so index i of S and of L hold the same job.
     bool listIntact = L.size() >= S.size();
     for (std::size_t i = S.size(); i-- > 0;) {
+        // Held across its finish action, which may empty both lists (a level teardown).
+        const UpdatePtr job = S[i];
         bool done = failed[i];
         if (!done) {
             try {
-                if (S[i]->IsFinish()) {
-                    S[i]->Finish();
+                if (job->IsFinish()) {
+                    job->Finish();
                     done = true;
                 }
             } catch (const std::exception& ex) {
@@ -73,12 +75,17 @@ void UpdateManager::RunList(std::vector<UpdatePtr>& L, std::vector<UpdatePtr>& S
             }
         }
         if (!done) continue;
-        UpdatePtr job = S[i];
+        if (i >= S.size() || S[i] != job) {
+            // The finish action tore the list down: the jobs still to be looked at went with it.
+            if (auto it = std::find(L.begin(), L.end(), job); it != L.end()) L.erase(it);
+            break;
+        }
         S.erase(S.begin() + static_cast<std::ptrdiff_t>(i));
         if (listIntact && i < L.size() && L[i] == job) {
             L.erase(L.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             // The live list was changed under the run (a teardown from inside a job): find the job.
+            listIntact = false;
             auto it = std::find(L.begin(), L.end(), job);
             if (it != L.end()) L.erase(it);
         }

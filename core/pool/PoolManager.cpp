@@ -1,5 +1,7 @@
 #include "core/pool/PoolManager.h"
 
+#include <algorithm>
+
 #include "core/debug/DebugUtils.h"
 #include "core/loop/IUpdate.h"
 #include "core/loop/UpdateManager.h"
@@ -40,18 +42,34 @@ void PoolManager::Init() {
     if (!host::Engine::Running()) {
         poolObjParent.reset();
         staging_.reset();
+        orphans_.clear();
         return;
     }
-    // A second start-up in one run must not leave the first set of copies behind.
-    if (Lives(poolObjParent)) host::Engine::Get().Destroy(*poolObjParent);
-    poolObjParent.reset();
-    staging_.reset();
     Root();
 }
 
 void PoolManager::ClearDic() {
+    for (auto& [id, pool] : PoolScriptsDic) {
+        for (auto& copy : pool->PrefabActiveList)
+            if (Lives(copy)) orphans_.push_back(copy);
+        for (auto& copy : pool->PrefabDeActiveList)
+            if (Lives(copy)) host::Engine::Get().Destroy(*copy);
+        // The container goes too unless a copy in use still hangs under it (one spawned without a
+        // parent).
+        host::Object* container = pool->PrefabCollection.get();
+        if (container && !container->DestroyPending() &&
+            std::none_of(pool->PrefabActiveList.begin(), pool->PrefabActiveList.end(),
+                         [container](const host::Ref<host::Object>& c) {
+                             return Lives(c) && c->parent() == container;
+                         }))
+            host::Engine::Get().Destroy(*container);
+    }
     PoolScriptsDic.clear();
     poolRegistrations.clear();
+}
+
+std::size_t PoolManager::OrphanCount() const {
+    return static_cast<std::size_t>(std::count_if(orphans_.begin(), orphans_.end(), Lives));
 }
 
 void PoolManager::AddObjPool(int id, const std::string& templatePath, int count) {
@@ -97,6 +115,14 @@ host::Object* PoolManager::SpawnEffect(int id, host::Object* parent, bool isActi
 }
 
 void PoolManager::ReturnNow(host::Object& obj) {
+    auto orphan = std::find_if(orphans_.begin(), orphans_.end(),
+                               [&obj](const host::Ref<host::Object>& r) { return r.get() == &obj; });
+    if (orphan != orphans_.end()) {
+        // Its pool was forgotten; a pool of the same id made since does not know it.
+        orphans_.erase(orphan);
+        host::Engine::Get().Destroy(obj);
+        return;
+    }
     auto* ot = obj.Get<objType>();
     OnePrefabPool* pool = ot ? Pool(ot->type) : nullptr;
     if (!pool) {
@@ -131,9 +157,8 @@ void PoolManager::DeSpawnEffect(host::Object* obj, float time, std::function<voi
 
 template <class Fn>
 void PoolManager::ForEachHandedOut(Fn&& fn) {
-    for (auto& [id, pool] : PoolScriptsDic) {
-        auto& handedOut = pool->PrefabActiveList;
-        // From the last to the first, since a return takes the copy out of this list.
+    // From the last to the first, since a return takes the copy out of its list.
+    auto walk = [&fn](std::vector<host::Ref<host::Object>>& handedOut) {
         for (std::size_t i = handedOut.size(); i-- > 0;) {
             if (i >= handedOut.size()) continue;
             if (!Lives(handedOut[i])) {
@@ -143,7 +168,9 @@ void PoolManager::ForEachHandedOut(Fn&& fn) {
             host::Ref<host::Object> copy = handedOut[i];
             fn(*copy);
         }
-    }
+    };
+    for (auto& [id, pool] : PoolScriptsDic) walk(pool->PrefabActiveList);
+    walk(orphans_);
 }
 
 void PoolManager::DeSpawnAllEffect() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/pool/OnePrefabPool.h"
 #include "host/object.h"
@@ -25,13 +26,15 @@ public:
     PoolManager(const PoolManager&) = delete;
     PoolManager& operator=(const PoolManager&) = delete;
 
-    // Forgets every pool and makes a fresh root (called by the configuration before it registers
-    // the pools). Copies of a previous root go with it.
+    // Forgets every pool (called by the configuration before it registers the pools, again when a
+    // tool loads the configuration once more) and makes the root when there is none.
     void Init();
     // Creates the pool of `id` with `count` copies of the template. An id registered twice keeps its
     // first pool (logged). Without a running engine the copies are made at the first hand-out.
     void AddObjPool(int id, const std::string& templatePath, int count);
-    // Empties the pool map; copies are not destroyed.
+    // Empties the pool map. Copies in use stay with their users: they still pause and resume with
+    // the level, and when they are returned (or everything is) they are destroyed, their pool being
+    // gone. Idle copies of the forgotten pools, which nobody can take any more, are destroyed.
     void ClearDic();
 
     bool HasPool(int id) const { return PoolScriptsDic.count(id) > 0; }
@@ -55,6 +58,9 @@ public:
     void PlayEffect();
     bool effectsPaused = false;
 
+    // Copies in use whose pool was forgotten by ClearDic, until they are returned.
+    std::size_t OrphanCount() const;
+
     // The live root, made (and kept across scenes) on demand; null without a running engine.
     host::Object* Root();
     // An inactive object under the root where copies are built without waking.
@@ -70,6 +76,7 @@ private:
     void ForEachHandedOut(Fn&& fn);
 
     host::Ref<host::Object> staging_;
+    std::vector<host::Ref<host::Object>> orphans_;
     std::map<int, PoolRegistration> poolRegistrations;
 };
 

@@ -17,9 +17,9 @@ void objType::OnWake() {
 void objType::Collect() {
     if (collected_) return;
     collected_ = true;
-    std::vector<EffectAnimation*> parts;
-    object().GetAllInChildren<EffectAnimation>(parts, true);
-    for (auto* p : parts) ani.push_back(p->ref<EffectAnimation>());
+    std::vector<host::Animator*> animations;
+    object().GetAllInChildren<host::Animator>(animations, true);
+    for (auto* a : animations) ani.push_back(a->ref<host::Animator>());
     std::vector<host::Sprite*> sprites;
     object().GetAllInChildren<host::Sprite>(sprites, true);
     for (auto* s : sprites) {
@@ -28,18 +28,21 @@ void objType::Collect() {
     }
 }
 
+void objType::SetAnimationsEnabled(bool on) {
+    for (auto& a : ani)
+        if (a) a->SetEnabled(on);
+}
+
 void objType::Pause() {
     paused_ = true;
-    for (auto& a : ani)
-        if (a) a->SetEnabled(false);
+    SetAnimationsEnabled(false);
     for (auto& w : tweens_)
         if (auto t = w.lock()) t->Pause();
 }
 
 void objType::Play() {
     paused_ = false;
-    for (auto& a : ani)
-        if (a) a->SetEnabled(true);
+    SetAnimationsEnabled(true);
     for (auto& w : tweens_)
         if (auto t = w.lock()) t->Play();
 }
@@ -48,8 +51,7 @@ void objType::Show() {
     for (std::size_t i = 0; i < list.size() && i < spriteAlpha.size(); ++i)
         if (list[i]) list[i]->color.a = spriteAlpha[i];
     paused_ = false;
-    for (auto& a : ani)
-        if (a) a->SetEnabled(true);
+    SetAnimationsEnabled(true);
 }
 
 void objType::Hide() {

@@ -4,16 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "host/animator.h"
 #include "host/components.h"
 #include "host/object.h"
 #include "host/tween.h"
 
 namespace fh {
-
-// A moving part of a pooled effect (a spin, a pulse, a flicker). While the level is paused the copy's
-// objType turns it off, which holds its per-frame calls and routines; resuming and every hand-out
-// turn it on again.
-class EffectAnimation : public host::Behaviour {};
 
 class objType final : public host::Behaviour {
 public:
@@ -21,16 +17,17 @@ public:
 
     // Collects the parts once, unless the pool already did when it made the copy.
     void OnWake() override;
-    // Finds the animation parts and the sprites of the copy, inactive ones included, and caches the
-    // sprites' alphas. Only the first call does anything.
+    // Finds the animation components and the sprites of the copy, inactive ones included, and caches
+    // the sprites' alphas. Only the first call does anything.
     void Collect();
     bool Collected() const { return collected_; }
 
-    // Holds the animation parts and the copy's tweens; Play lets them run again.
+    // Turns the animation components off (a disabled animation stands still where it is) and holds
+    // the copy's tweens; Play turns them on and lets them run again.
     void Pause();
     void Play();
     bool IsPaused() const { return paused_; }
-    // Every hand-out: the sprites get their starting alphas back and the animation parts run.
+    // Every hand-out: the sprites get their starting alphas back and the animation components run.
     void Show();
     // Fades every sprite out over 0.5 s.
     void Hide();
@@ -41,11 +38,12 @@ public:
     // Kills the tweens run through RunTween that are still going.
     void KillTweens();
 
-    std::vector<host::Ref<EffectAnimation>> ani;
+    std::vector<host::Ref<host::Animator>> ani;  // every animation component of the copy
     std::vector<host::Ref<host::Sprite>> list;
     std::vector<float> spriteAlpha;  // per entry of `list`, its alpha when collected
 
 private:
+    void SetAnimationsEnabled(bool on);
     std::vector<std::weak_ptr<host::Tween>> tweens_;
     bool collected_ = false;
     bool paused_ = false;

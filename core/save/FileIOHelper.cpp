@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <vector>
 
 #include "core/debug/DebugUtils.h"
 #include "core/save/SaveFormat.h"
+#include "host/resources.h"
 
 namespace fh {
 
@@ -49,9 +49,11 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// Writes a whole file and flushes it to disk; empty on success.
+// Writes a whole new file under one of our temporary names and flushes it to disk; empty on success.
+// Whatever was left under the name (a FIFO included) goes first: the folder is locked to one game.
 std::string WriteDurably(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Errno(("cannot create " + path).c_str());
     std::string error;
     if (!WriteAll(fd, data, size)) {
@@ -64,33 +66,12 @@ std::string WriteDurably(const std::string& path, const std::uint8_t* data, std:
 }
 
 std::string ReadAll(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Errno("cannot open the file");
+    // Through the host's helper, which opens regular files only.
     std::string error;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = Errno("cannot query the file");
-    } else if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
-        error = "the file is " + std::to_string(st.st_size) + " bytes, more than a save can be";
-    } else {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = Errno("cannot read the file");
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);
-    }
-    ::close(fd);
-    return error;
+    const std::optional<std::string> text = host::ReadFile(path, &error, limit);
+    if (!text) return error.empty() ? std::string("cannot open the file: it does not exist") : error;
+    out.assign(text->begin(), text->end());
+    return {};
 }
 
 std::string SyncFolder(const std::string& folder) {
@@ -128,25 +109,6 @@ std::string KeepBackup(const std::string& filePath) {
     // nothing and leaves the staged name behind.
     ::unlink(staged.c_str());
     return {};
-}
-
-std::string UtcStamp(std::int64_t unixSeconds) {
-    const auto t = static_cast<std::time_t>(unixSeconds);
-    std::tm tm{};
-    if (!::gmtime_r(&t, &tm)) return std::to_string(unixSeconds);
-    char buffer[32];
-    std::strftime(buffer, sizeof(buffer), "%Y%m%d-%H%M%S", &tm);
-    return buffer;
-}
-
-// Renames without ever replacing an existing file; false with errno EEXIST when the name is taken.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without that rename: a new link fails the same way on an existing name.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
 }
 
 }  // namespace
@@ -263,7 +225,11 @@ WriteResult FileIOHelper::WritePrepared(const PreparedSave& save) {
     struct stat st {};
     if (::stat(filePath.c_str(), &st) == 0) {
         // Without a backup the save still goes ahead: the new content matters more than the old.
-        if (std::string error = KeepBackup(filePath); !error.empty()) result.notes.push_back(error);
+        if (!S_ISREG(st.st_mode)) {
+            result.notes.push_back("not a regular file: no backup is kept of it");
+        } else if (std::string error = KeepBackup(filePath); !error.empty()) {
+            result.notes.push_back(error);
+        }
     }
     if (save.crashPoint == SaveCrashPoint::BeforeRename) {
         result.error = "stopped before the rename (crash test)";
@@ -300,13 +266,14 @@ ReadFileResult FileIOHelper::ReadFile(const std::string& filePath) const {
         if (!plain.ok()) return fail(plain.error);
         if (kind == FileKind::UserData) {
             UserData data = UserData::Blank();
-            if (SaveStatus s = DeserializeUserData(plain.bytes, data); !s) return fail(s.error());
+            if (SaveStatus s = DeserializeUserData(plain.bytes, data, &result.notes); !s) return fail(s.error());
             result.record.emplace(std::in_place_type<UserData>, std::move(data));
         } else {
             VersionInfo info = VersionInfo::Blank();
-            if (SaveStatus s = DeserializeVersionInfo(plain.bytes, info); !s) return fail(s.error());
+            if (SaveStatus s = DeserializeVersionInfo(plain.bytes, info, &result.notes); !s) return fail(s.error());
             result.record.emplace(std::in_place_type<VersionInfo>, info);
         }
+        for (const std::string& note : result.notes) DebugUtils::ContentError(filePath, note);
         return result;
     } catch (const std::exception& e) {
         return fail(std::string("reading failed: ") + e.what());
@@ -314,24 +281,12 @@ ReadFileResult FileIOHelper::ReadFile(const std::string& filePath) const {
 }
 
 SetAsideResult FileIOHelper::SetAsideUnreadable(const std::string& filePath, std::int64_t unixSeconds) const {
-    SetAsideResult result;
-    const std::string base = filePath + ".bad-" + UtcStamp(unixSeconds);
-    for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
-        if (RenameNoReplace(filePath, candidate)) {
-            if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty())
-                DebugUtils::ContentError(filePath, error);
-            result.newPath = candidate;
-            return result;
-        }
-        if (errno != EEXIST) {
-            result.error = Errno(("cannot set the file aside as " + candidate).c_str());
-            DebugUtils::ContentError(filePath, result.error);
-            return result;
-        }
+    SetAsideResult result = host::SetAsideFile(filePath, unixSeconds);
+    if (!result.ok()) {
+        DebugUtils::ContentError(filePath, result.error);
+    } else if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty()) {
+        DebugUtils::ContentError(filePath, error);
     }
-    result.error = "cannot set the file aside: too many files set aside at " + base;
-    DebugUtils::ContentError(filePath, result.error);
     return result;
 }
 

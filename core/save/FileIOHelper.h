@@ -14,6 +14,7 @@
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveStatus.h"
 #include "core/save/UserData.h"
+#include "host/resources.h"
 
 namespace fh {
 
@@ -25,6 +26,7 @@ using SaveRecord = std::variant<UserData, VersionInfo>;
 struct ReadFileResult {
     std::optional<SaveRecord> record;  // UserData for "GameData.dat", VersionInfo for "VersionData.dat"
     std::string error;                 // what is wrong, when there is no record
+    std::vector<std::string> notes;    // members read other than they stood (logged with the path)
     bool ok() const { return record.has_value(); }
 };
 
@@ -47,11 +49,7 @@ struct PreparedSave {
     SaveCrashPoint crashPoint = SaveCrashPoint::None;
 };
 
-struct SetAsideResult {
-    std::string newPath;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+using SetAsideResult = host::SetAsideResult;
 
 class FileIOHelper final {
 public:

@@ -6,7 +6,9 @@
 //   std::string                                  a string record (a null one reads as empty)
 //   an enumeration with a SaveType               a class record of that type with one Int32 member value__
 //   a record with a SaveType                     a class record held by reference (std::optional: may be null)
-//   std::array<primitive or string, N>           a single-dimension array of exactly N elements
+//   std::array<primitive or string, N>           a single-dimension array of N elements; one of
+//                                                another length (an older or foreign record) is read
+//                                                cut or padded with blanks to N, with a note
 //   std::vector<T>                               the core library's generic list: _items, _size, _version
 // Reading maps members by name: a member the stream lacks keeps the record's blank value, one the
 // record lacks is ignored; types must match exactly.
@@ -61,6 +63,7 @@ public:
 
     const Graph& graph;
     std::string error;
+    std::vector<std::string> notes;  // what was read other than it stood, and where
 
     void Push(std::string_view member) { path_.push_back({member, 0, false}); }
     void PushIndex(std::size_t index) { path_.push_back({{}, index, true}); }
@@ -68,13 +71,11 @@ public:
 
     bool Fail(const std::string& what) {
         if (!error.empty()) return false;
-        error = std::string(root_);
-        for (const auto& seg : path_) {
-            error += seg.isIndex ? "[" + std::to_string(seg.index) + "]" : "." + std::string(seg.name);
-        }
-        error += ": " + what;
+        error = Here() + ": " + what;
         return false;
     }
+
+    void Note(const std::string& what) { notes.push_back(Here() + ": " + what); }
 
     std::string Describe(const MemberType& t) const {
         switch (t.binaryType) {
@@ -143,6 +144,14 @@ public:
     }
 
 private:
+    std::string Here() const {
+        std::string at(root_);
+        for (const auto& seg : path_) {
+            at += seg.isIndex ? "[" + std::to_string(seg.index) + "]" : "." + std::string(seg.name);
+        }
+        return at;
+    }
+
     struct Segment {
         std::string_view name;
         std::size_t index;
@@ -512,12 +521,15 @@ struct Codec<std::array<T, N>> {
         if (v.kind == Value::Kind::Null) return true;  // written before the field existed
         const Object* o = m.ArrayObject(v);
         if (!o) return false;
+        const std::size_t count = std::min(o->values.size(), N);
         if (o->values.size() != N) {
-            return m.Fail("an array of " + std::to_string(o->values.size()) + " elements, expected " +
-                          std::to_string(N));
+            // Refusing the record would cost the player the whole save for one counter.
+            m.Note("an array of " + std::to_string(o->values.size()) + " elements, expected " + std::to_string(N) +
+                   (o->values.size() > N ? "; the elements past " + std::to_string(N) + " are dropped"
+                                         : "; the missing ones read as blank"));
         }
         std::size_t i = 0;
-        return ReadArrayElements<T>(m, *o, N, [&](T&& element) { out[i++] = std::move(element); });
+        return ReadArrayElements<T>(m, *o, count, [&](T&& element) { out[i++] = std::move(element); });
     }
     static void Known(KnownClasses&) {}
     static bool IsNull(const std::array<T, N>&) { return false; }
@@ -623,9 +635,10 @@ const KnownClasses& KnownClassesOf() {
     return known;
 }
 
-// Reads a stream whose root must be an R. Never throws; on failure out is left as it was.
+// Reads a stream whose root must be an R. Never throws; on failure out is left as it was. What was
+// read other than it stood (an array of another length) is added to `notes`, each naming its member.
 template <class R>
-SaveStatus Decode(std::span<const std::uint8_t> bytes, R& out) {
+SaveStatus Decode(std::span<const std::uint8_t> bytes, R& out, std::vector<std::string>* notes = nullptr) {
     try {
         Graph graph;
         if (std::string error = Parse(bytes, KnownClassesOf<R>(), SaveType<R>::Name, graph); !error.empty()) {
@@ -643,6 +656,7 @@ SaveStatus Decode(std::span<const std::uint8_t> bytes, R& out) {
         R record = BlankOf<R>();
         if (!ReadRecord(m, *root, record)) return SaveStatus::Fail(m.error);
         out = std::move(record);
+        if (notes) notes->insert(notes->end(), m.notes.begin(), m.notes.end());
         return {};
     } catch (const std::exception& e) {
         return SaveStatus::Fail(std::string("reading the stream failed: ") + e.what());

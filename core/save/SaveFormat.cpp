@@ -6,10 +6,13 @@ std::vector<std::uint8_t> SerializeUserData(const UserData& data) { return nrbf:
 
 std::vector<std::uint8_t> SerializeVersionInfo(const VersionInfo& info) { return nrbf::Encode(info); }
 
-SaveStatus DeserializeUserData(std::span<const std::uint8_t> bytes, UserData& out) { return nrbf::Decode(bytes, out); }
+SaveStatus DeserializeUserData(std::span<const std::uint8_t> bytes, UserData& out, std::vector<std::string>* notes) {
+    return nrbf::Decode(bytes, out, notes);
+}
 
-SaveStatus DeserializeVersionInfo(std::span<const std::uint8_t> bytes, VersionInfo& out) {
-    return nrbf::Decode(bytes, out);
+SaveStatus DeserializeVersionInfo(std::span<const std::uint8_t> bytes, VersionInfo& out,
+                                  std::vector<std::string>* notes) {
+    return nrbf::Decode(bytes, out, notes);
 }
 
 }  // namespace fh

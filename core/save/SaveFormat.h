@@ -22,6 +22,7 @@
 // how each field type is written.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,8 +41,12 @@ inline constexpr std::string_view kPlatformLibrary =
 std::vector<std::uint8_t> SerializeUserData(const UserData& data);
 std::vector<std::uint8_t> SerializeVersionInfo(const VersionInfo& info);
 // Never throw; on failure the record is left as it was and the status says what is wrong and where.
-SaveStatus DeserializeUserData(std::span<const std::uint8_t> bytes, UserData& out);
-SaveStatus DeserializeVersionInfo(std::span<const std::uint8_t> bytes, VersionInfo& out);
+// A member read other than it stood (a fixed array of another length, cut or padded) is told in
+// `notes`, one line a member.
+SaveStatus DeserializeUserData(std::span<const std::uint8_t> bytes, UserData& out,
+                               std::vector<std::string>* notes = nullptr);
+SaveStatus DeserializeVersionInfo(std::span<const std::uint8_t> bytes, VersionInfo& out,
+                                  std::vector<std::string>* notes = nullptr);
 
 }  // namespace fh
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/debug/DebugUtils.h"
+#include "core/scene/SceneTransManager.h"
 #include "host/engine.h"
 #include "host/templates.h"
 #include "host/ui_settings.h"
@@ -38,6 +39,12 @@ void BaseSceneManager::OnDisable() {
     // An interface already on its way out with the scene needs no hiding.
     if (sceneUI && !sceneUI->object().DestroyPending()) HideUI();
 }
+
+void BaseSceneManager::OnDestroy() {
+    if (SceneTransManager::currentSceneManager.get() == this) SceneTransManager::currentSceneManager.reset();
+}
+
+void BaseSceneManager::BecomeCurrentSceneManager() { SceneTransManager::currentSceneManager = ref<BaseSceneManager>(); }
 
 void BaseSceneManager::HideUI() {
     if (sceneUI) sceneUI->HideUI();

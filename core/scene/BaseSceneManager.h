@@ -17,12 +17,17 @@ public:
     void Configure(const nlohmann::json& s) override;
     void OnWake() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     host::Ref<BaseUIManager> sceneUI;
     host::Ref<host::Object> roleNode;
 
     void HideUI();
     void HideRoles();
+
+protected:
+    // Makes this the scene manager of the running scene (SceneTransManager::currentSceneManager).
+    void BecomeCurrentSceneManager();
 
 private:
     std::string sceneUIPath_, roleNodePath_;

@@ -5,5 +5,5 @@
 
 namespace fh {
 HOST_REGISTER_BEHAVIOUR(DontDestroy);
-void DontDestroy::OnWake() { host::Engine::Get().KeepAcrossScenes(object()); }
+void DontDestroy::OnStart() { host::Engine::Get().KeepAcrossScenes(object()); }
 }  // namespace fh

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/audio/AudioManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -15,7 +15,7 @@
 #include "host/engine.h"
 #include "host/templates.h"
 #include "host/ui_settings.h"
-#include "level/GameSceneUIManager.h"
+#include "level/ui/GameSceneUIManager.h"
 
 namespace fh {
 

@@ -25,6 +25,8 @@ struct SceneLoad;
 
 namespace fh {
 
+class BaseSceneManager;
+
 class SceneTransManager : public SceneSingleton<SceneTransManager> {
 public:
     static constexpr float CloseTime = 1.5f;      // closing, before the action runs
@@ -43,6 +45,9 @@ public:
     std::vector<host::Ref<host::Object>> EffectArray;
     // A switch is being prepared: the piggy-bank and daily-bonus checks open nothing meanwhile.
     bool isReadySwitch = false;
+    // The scene manager of the running scene: the level's and the castle's make themselves current
+    // when they wake; it reads as null once that manager has gone with its scene.
+    static inline host::Ref<BaseSceneManager> currentSceneManager;
     // A switch is pending (false when there is no switcher).
     static bool SwitchPending() { return Instance() && Instance()->isReadySwitch; }
 

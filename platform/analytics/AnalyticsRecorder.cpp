@@ -1,17 +1,26 @@
 #include "platform/analytics/AnalyticsRecorder.h"
 
-#include <fstream>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
+#include "core/debug/DebugUtils.h"
 #include "host/platform.h"
+#include "host/resources.h"
 
 namespace fh {
 
 static void Append(const nlohmann::json& line) {
-    std::ofstream out(host::DataFolder::File("analytics.log"), std::ios::app);
     // Attribute texts may hold anything (player names): bad UTF-8 is replaced, never thrown.
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string path = host::DataFolder::File(AnalyticsRecorder::kLogFile);
+    std::string error;
+    if (host::AppendFile(path, text, AnalyticsRecorder::kMaxLogBytes, &error)) return;
+    // Once per run: a log that cannot be written would otherwise repeat the line at every event.
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    const std::string what = error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error;
+    DebugUtils::ContentError(path, what + "; analytics events are not recorded");
 }
 
 void AnalyticsRecorder::Start(const std::string& appKey, const std::string& channel) {

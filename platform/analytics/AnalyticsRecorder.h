@@ -1,6 +1,8 @@
 #pragma once
 // The analytics SDK's calls, recorded as JSON lines in "analytics.log" in the data folder: the start,
-// every event with its attributes, and the pay, buy, use, fail-level and user-level calls.
+// every event with its attributes, and the pay, buy, use, fail-level and user-level calls. A log
+// about to pass kMaxLogBytes is moved to "analytics.log.1" (one older log is kept) and begun anew.
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -10,6 +12,8 @@ class AnalyticsRecorder final {
 public:
     AnalyticsRecorder() = delete;
     using Attributes = std::map<std::string, std::string>;
+    static constexpr const char* kLogFile = "analytics.log";
+    static constexpr std::size_t kMaxLogBytes = std::size_t{1} << 20;
     // {"start":{"appKey":..,"channel":..}}
     static void Start(const std::string& appKey, const std::string& channel);
     // {"event":..,"attributes":{..}}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 
 #include "host/engine.h"
 
@@ -41,6 +42,19 @@ void EnsurePumpHook() {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// RFC 9110 token characters.
+bool IsHeaderName(const std::string& name) {
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(ch) != std::string_view::npos;
+    });
+}
+
+bool IsHeaderValue(const std::string& value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 std::string Trim(const std::string& s) {
@@ -82,17 +96,26 @@ std::string FormPost::EncodeForm(const Fields& fields) {
 
 std::shared_ptr<FormPost> FormPost::Start(const std::string& url, const Fields& fields) {
     const std::string body = EncodeForm(fields);
-    return Begin(url, &body);
+    return Begin(url, &body, {});
 }
 
-std::shared_ptr<FormPost> FormPost::StartGet(const std::string& url) { return Begin(url, nullptr); }
+std::shared_ptr<FormPost> FormPost::StartGet(const std::string& url, const Headers& headers) {
+    return Begin(url, nullptr, headers);
+}
 
-std::shared_ptr<FormPost> FormPost::Begin(const std::string& url, const std::string* body) {
+std::shared_ptr<FormPost> FormPost::Begin(const std::string& url, const std::string* body, const Headers& headers) {
     std::shared_ptr<FormPost> p(new FormPost());
     if (url.empty()) {
         p->error_ = "no server address is configured";
         p->done_ = true;
         return p;
+    }
+    for (const auto& [name, value] : headers) {
+        if (!IsHeaderName(name) || !IsHeaderValue(value)) {
+            p->error_ = "the request header \"" + PercentEncode(name) + "\" cannot be sent";
+            p->done_ = true;
+            return p;
+        }
     }
     Transfers& t = State();
     CURL* easy = curl_easy_init();
@@ -128,6 +151,14 @@ std::shared_ptr<FormPost> FormPost::Begin(const std::string& url, const std::str
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, p->request_.c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p->request_.size()));
     } else {
+        curl_slist* list = nullptr;
+        for (const auto& [name, value] : headers) {
+            // "Name;" is curl's way of sending a header with an empty value.
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
+        }
+        p->headerList_ = list;
+        if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
     if (CURLMcode mc = curl_multi_add_handle(t.multi, easy); mc != CURLM_OK) {

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP requests of the game: form POSTs (and plain GETs) over one process-wide curl multi handle,
+// HTTP requests of the game: form POSTs and GETs over one process-wide curl multi handle,
 // advanced once per frame at frame start, so nothing blocks a frame and nothing runs on a thread.
 //
 //   auto post = FormPost::Start(address, {{"data", line}});
@@ -21,6 +21,7 @@ namespace fh {
 class FormPost final {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
+    using Headers = std::vector<std::pair<std::string, std::string>>;
 
     static constexpr long ConnectTimeoutMs = 5000;
     static constexpr long TotalTimeoutMs = 15000;
@@ -30,8 +31,9 @@ public:
     // Starts a POST of `fields` (in order) as application/x-www-form-urlencoded. An empty address
     // gives a request that is done at once with a transport error.
     static std::shared_ptr<FormPost> Start(const std::string& url, const Fields& fields);
-    // Starts a GET.
-    static std::shared_ptr<FormPost> StartGet(const std::string& url);
+    // Starts a GET, with `headers` added to the request. A header that could end the header line
+    // early (a name that is not a plain token, a line break in a value) fails the request at once.
+    static std::shared_ptr<FormPost> StartGet(const std::string& url, const Headers& headers = {});
 
     bool Done() const { return done_; }
     // No transport error: a reply arrived and its status is below 400 (a 4xx or 5xx reply counts
@@ -59,7 +61,7 @@ public:
 
 private:
     FormPost() = default;
-    static std::shared_ptr<FormPost> Begin(const std::string& url, const std::string* body);
+    static std::shared_ptr<FormPost> Begin(const std::string& url, const std::string* body, const Headers& headers);
     void Finish(int curlCode);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* self);

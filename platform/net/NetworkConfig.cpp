@@ -34,6 +34,7 @@ const AddressField kAddresses[] = {
     {"bugUrl_A", &NetworkConfig::bugUrl_A},
     {"bugUrl_I", &NetworkConfig::bugUrl_I},
     {"errorLogHost", &NetworkConfig::errorLogHost},
+    {"TimeServerAddress", &NetworkConfig::TimeServerAddress},
 };
 
 }  // namespace

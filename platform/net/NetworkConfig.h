@@ -12,12 +12,14 @@
 //     "SaveAllDataAddress": "", "SubmitScoreAddress": "", "GetDataAddress": "",
 //     "GetRankList": "", "GetVersionURL": "", "GetAdWeightURL": "",
 //     "errorLogHost": "logs.example.net",
-//     "errorLogPort": 8000
+//     "errorLogPort": 8000,
+//     "TimeServerAddress": "http://time.example.net/now.php"
 //   }
 //
 // Every member is optional; a member of the wrong type (or a port outside 1..65535) is reported with
 // the file's path and the member's name and keeps its default. The error-log reports go to
-// "http://" + errorLogHost + ":" + errorLogPort + "/log/upload_error_log_v2.php".
+// "http://" + errorLogHost + ":" + errorLogPort + "/log/upload_error_log_v2.php". With
+// TimeServerAddress set, the server-time source asks that server instead of using the local clock.
 #include <string>
 
 namespace fh {
@@ -33,6 +35,8 @@ struct NetworkConfig {
     static inline std::string AnalyticsCastltNameDataAddress;
     static inline std::string AnalyticsCatNameDataAddress;
     static inline std::string GetAdWeightURL;
+    // The server-time source's server; empty: the local clock is used.
+    static inline std::string TimeServerAddress;
     // Paths of the social network's query interface (no social client is built).
     static inline std::string GetFriendFbApiAddress = "me/friends?fields=picture, name";
     static inline std::string GetMyFbDataAddress = "me?fields=picture,name";

@@ -1,5 +1,6 @@
 #include "platform/purchase/Purchaser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "core/events/Timer.h"
+#include "core/time/TimeHelper.h"
 #include "host/engine.h"
 #include "host/main_thread.h"
 #include "host/platform.h"
@@ -98,8 +100,7 @@ Purchaser* Purchaser::Instance() { return g_instance.get(); }
 
 void Purchaser::OnWake() {
     if (!g_instance) g_instance = ref<Purchaser>();
-    awaitingPay_ = std::make_shared<std::atomic<bool>>(false);
-    pendingMarker_ = std::make_shared<PendingMarker>();
+    payments_ = std::make_shared<Payments>();
 }
 
 void Purchaser::OnStart() {
@@ -107,15 +108,20 @@ void Purchaser::OnStart() {
     Log("Purchaser Start");
     // The SDK may report on its own thread, and the process may end right after: the marker is
     // written there and then, before the store's pending keys go.
-    auto awaiting = awaitingPay_;
-    auto marker = pendingMarker_;
+    auto payments = payments_;
+    const host::Ref<Purchaser> self = ref<Purchaser>();
     payEvent_ = &SdkProxy::Instance().events.OnPaySuccess;
-    paySuccessHandler_ = payEvent_->Add([awaiting, marker](const void*, const EmptyEventArgs&) {
-        if (!awaiting->exchange(false)) return;
-        std::lock_guard guard(marker->lock);
-        if (marker->text.empty() || host::Prefs::HasKey(kGrantKey)) return;  // said twice: the first stands
-        host::Prefs::SetString(kGrantKey, marker->text);
-        marker->text.clear();
+    paySuccessHandler_ = payEvent_->Add([payments, self](const void*, const EmptyEventArgs&) {
+        {
+            std::lock_guard guard(payments->lock);
+            if (host::Prefs::HasKey(kGrantKey)) return;  // said twice: the first stands
+            std::optional<Payments::Sent> answered = payments->TakeOldest();
+            if (!answered) return;  // no payment of ours awaits an answer
+            host::Prefs::SetString(kGrantKey, answered->marker);
+        }
+        host::MainThread::Run([self] {
+            if (self) self->KeepSuccessCallback();
+        });
     });
     ShopConfig::Load();
     BuildProductTable();
@@ -251,7 +257,7 @@ void Purchaser::GetGoods(int goodsID, int goodsNum) {
                 d.unlimitedLifeTM += static_cast<std::int64_t>(goodsNum) * 60;
             } else {
                 d.unlimitedLife = true;
-                d.unlimitedLifeStartTM = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
+                d.unlimitedLifeStartTM = TimeHelper::LocalSeconds();
                 d.unlimitedLifeTM = static_cast<std::int64_t>(goodsNum) * 60;
             }
             break;
@@ -309,7 +315,7 @@ void Purchaser::BuyProduct(int index) {
 void Purchaser::BuyProductID(const std::string& productId) {
     Log("buy product id " + productId);
     SettleAppliedGrant();
-    if (GrantPending() || awaitingPay_->load()) {
+    if (GrantPending() || PaymentWithStore()) {
         // Mixing a new record into a grant under way could hand out the wrong goods.
         DebugUtils::LogErrorAlways(DebugType::Other,
                                    "Purchaser: " + productId + " refused, a purchase is still being completed");
@@ -331,9 +337,7 @@ void Purchaser::BuyProductID(const std::string& productId) {
     host::Prefs::SetString(kProductIdKey, productId);
     host::Prefs::SetInt(kPurchasingIdKey, GlobalVariables::PurchasingID);  // each change is written at once
     const PayPoint point = SdkProxyController::GetPayPoint(PayPointCode(productId));
-    pendingProductId_ = productId;
-    PrepareMarker(productId);
-    awaitingPay_->store(true);
+    SendingPayment(productId);
     host::Ref<Purchaser> self = ref<Purchaser>();
     sdk->Pay(
         point.id, "", "", 0,
@@ -379,25 +383,87 @@ std::optional<Purchaser::Grant> Purchaser::ReadGrant() {
     return g;
 }
 
-void Purchaser::PrepareMarker(const std::string& productId) {
+std::optional<Purchaser::Payments::Sent> Purchaser::Payments::TakeOldest() {
+    std::optional<Sent> taken;
+    if (!givenUp.empty()) {
+        taken = std::move(givenUp.front());
+        givenUp.pop_front();
+    } else if (current) {
+        taken = std::move(current);
+        current.reset();
+    }
+    return taken;
+}
+
+bool Purchaser::PaymentWithStore() const {
+    std::lock_guard guard(payments_->lock);
+    return payments_->current.has_value();
+}
+
+void Purchaser::SendingPayment(const std::string& productId) {
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard guard(payments_->lock);
+        serial = ++payments_->lastSerial;
+        // Strictly later than the last grant and than any payment still unanswered, so a stamp
+        // tells this grant from every other.
+        const std::int64_t stamp = std::max({TimeHelper::LocalSeconds(),
+                                             UserDataManager::Instance().GetService().LastBuyTime + 1,
+                                             payments_->lastStamp + 1});
+        payments_->lastStamp = stamp;
+        payments_->current = Payments::Sent{serial, productId, MakeMarker(productId, stamp)};
+    }
+    StartRoutine(GiveUpUnanswered(serial));
+}
+
+host::Routine Purchaser::GiveUpUnanswered(std::uint64_t serial) {
+    // Real time: the store's window may hold the game paused.
+    co_await host::RealSeconds(kPayAnswerTimeout);
+    std::string productId;
+    {
+        std::lock_guard guard(payments_->lock);
+        if (!payments_->current || payments_->current->serial != serial) co_return;  // answered
+        productId = payments_->current->productId;
+        payments_->givenUp.push_back(std::move(*payments_->current));
+        payments_->current.reset();
+    }
+    DebugUtils::LogErrorAlways(DebugType::Other, "Purchaser: the store has not answered the payment for " + productId +
+                                                     " in " + std::to_string(static_cast<int>(kPayAnswerTimeout)) +
+                                                     " s; it is given up and a new buy may start (a late success "
+                                                     "is still granted)");
+}
+
+void Purchaser::KeepSuccessCallback() {
+    SdkProxyController* sdk = SdkProxyController::Instance();
+    if (!sdk || sdk->_OnPaySuccess) return;
+    host::Ref<Purchaser> self = ref<Purchaser>();
+    sdk->_OnPaySuccess = [self] {
+        if (self) self->ProcessPurchase();
+    };
+}
+
+std::string Purchaser::MakeMarker(const std::string& productId, std::int64_t stamp) const {
     const UserData& d = UserDataManager::Instance().GetService();
-    // Strictly later than the last grant, so a stamp tells this grant from any earlier one.
-    const auto now = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
-    const std::int64_t stamp = std::max(now, d.LastBuyTime + 1);
     nlohmann::json j = {{"productId", productId},
                         {"purchasingId", GlobalVariables::PurchasingID},
                         {"isSale", GlobalVariables::isSale},
                         {"isBank", GlobalVariables::isBank},
                         {"record", d.productData ? RecordToJson(*d.productData) : nlohmann::json()},
                         {"stamp", stamp}};
-    std::lock_guard guard(pendingMarker_->lock);
-    pendingMarker_->text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void Purchaser::SettleAppliedGrant() {
     std::optional<Grant> g = ReadGrant();
     if (!g || UserDataManager::Instance().GetService().LastBuyTime != g->stamp) return;
     if (UserDataManager::Instance().SaveAndWait()) host::Prefs::DeleteKey(kGrantKey);
+}
+
+bool Purchaser::SuccessAwaitsGrant() {
+    SettleAppliedGrant();
+    if (!GrantPending()) return false;
+    std::optional<Grant> g = ReadGrant();
+    return !g || UserDataManager::Instance().GetService().LastBuyTime != g->stamp;
 }
 
 void Purchaser::ApplyGrant(const ShopConfigData& record, std::int64_t stamp) {
@@ -452,6 +518,12 @@ bool Purchaser::ResolvePendingGrant() {
 
 void Purchaser::ProcessPurchase() {
     Log("validPurchase success");
+    // Every success of ours left its marker; without one it was granted already or was no
+    // payment of ours, and granting the record again would pay out twice.
+    if (!SuccessAwaitsGrant()) {
+        Log("Purchaser: no payment awaits this success; nothing more is granted");
+        return;
+    }
     ProcessPurchaseSuccess();
     Timer::Schedule(this, kPurchasingClearDelay, [] { GlobalVariables::Purchasing = false; });
 }
@@ -464,15 +536,10 @@ void Purchaser::ReportLater(const std::string& what) {
 }
 
 void Purchaser::ProcessPurchaseSuccess() {
-    awaitingPay_->store(false);
-    {
-        std::lock_guard guard(pendingMarker_->lock);
-        pendingMarker_->text.clear();
-    }
     GlobalVariables::PurchaseSuccess = true;
     UserData& d = UserDataManager::Instance().GetService();
     std::optional<ShopConfigData> record = d.productData;
-    std::int64_t stamp = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
+    std::int64_t stamp = TimeHelper::LocalSeconds();
     if (std::optional<Grant> g = ReadGrant()) {
         // The marker holds what was bought when the SDK said so; it wins over anything set since.
         record = g->record;
@@ -496,10 +563,9 @@ void Purchaser::ProcessPurchaseSuccess() {
 }
 
 void Purchaser::OnPurchaseFailed() {
-    awaitingPay_->store(false);
     {
-        std::lock_guard guard(pendingMarker_->lock);
-        pendingMarker_->text.clear();
+        std::lock_guard guard(payments_->lock);
+        payments_->TakeOldest();
     }
     ProcessPurchaseFail();
     GlobalVariables::PurchaseSuccess = false;
@@ -524,9 +590,7 @@ void Purchaser::RestorePurchases() {
     const std::string productId = host::Prefs::GetString(kProductIdKey);
     GlobalVariables::PurchasingID = host::Prefs::GetInt(kPurchasingIdKey);
     UserDataManager::Instance().GetService().productData = GetShopConfigData(productId);
-    pendingProductId_ = productId;
-    PrepareMarker(productId);
-    awaitingPay_->store(true);
+    SendingPayment(productId);
     host::Ref<Purchaser> self = ref<Purchaser>();
     SdkProxyController::Instance()->CheckPay(
         payId,

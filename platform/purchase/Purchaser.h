@@ -5,11 +5,16 @@
 // A paid purchase is never lost: the moment the SDK reports a pay success, a grant marker (the
 // preference "_purchaseGrant") records what is being bought and the LastBuyTime the grant will
 // stamp. It is cleared only once the goods are granted and saved. A marker found at start is
-// granted once, unless the save already carries its stamp. While a marker is pending, further
-// buys are refused.
+// granted once, unless the save already carries its stamp. While a marker is pending, or a payment
+// is with the store, further buys are refused.
+//
+// A store that never answers must not shut the shop for the rest of the run: a payment with no
+// answer after kPayAnswerTimeout is given up (logged) and a new buy may start. The store's answers
+// name no payment, so they are matched to the payments in the order these were sent: a late
+// success of a given-up payment is granted as that payment, once.
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +42,8 @@ public:
     static constexpr int kDailyOfferId = 99;
     static constexpr float kErrorReportDelay = 1.0f;
     static constexpr float kPurchasingClearDelay = 60.0f;
+    // Real seconds a payment may stay with the store unanswered before it is given up.
+    static constexpr double kPayAnswerTimeout = 120.0;
     // Above these the pay event is not sent (such a player is not a real buyer).
     static constexpr int kAnalyticsMaxCoins = 4999999;
     static constexpr int kAnalyticsMaxScrolls = 999;
@@ -95,6 +102,8 @@ public:
 
     // A grant is under way: the SDK reported success and the goods are not yet saved.
     static bool GrantPending();
+    // A payment was sent to the store and has had no answer yet (nor been given up).
+    bool PaymentWithStore() const;
     // Start-up: grants a marker an ended run left behind, once. True when one was found.
     bool ResolvePendingGrant();
 
@@ -104,22 +113,37 @@ private:
     void ReportLater(const std::string& what);
     void ApplyGrant(const ShopConfigData& record, std::int64_t stamp);
 
-    // Set while a buy or a restore check waits for the SDK; read on the SDK's thread.
-    // The marker of the payment sent to the store, made when it is sent and written the moment the
-    // store reports success, on whichever thread that comes.
-    struct PendingMarker {
+    // The payments sent to the store and not yet answered, shared with the SDK's thread: the
+    // marker of a payment is written the moment the store reports its success, on whichever
+    // thread that comes, before the process may end.
+    struct Payments {
+        struct Sent {
+            std::uint64_t serial = 0;
+            std::string productId;
+            std::string marker;
+        };
         std::mutex lock;
-        std::string text;  // empty: no payment awaits an answer
+        std::optional<Sent> current;  // with the store
+        std::deque<Sent> givenUp;     // no answer in time; oldest first
+        std::uint64_t lastSerial = 0;
+        std::int64_t lastStamp = 0;
+        // The payment an answer belongs to: the oldest sent. Call under the lock.
+        std::optional<Sent> TakeOldest();
     };
-    std::shared_ptr<std::atomic<bool>> awaitingPay_;
-    std::shared_ptr<PendingMarker> pendingMarker_;
+    std::shared_ptr<Payments> payments_;
     SdkEvent<EmptyEventArgs>* payEvent_ = nullptr;
     int paySuccessHandler_ = 0;
-    // Makes the marker for a payment of the record now in the save record.
-    void PrepareMarker(const std::string& productId);
+    // The grant marker for a payment of the record now in the save record.
+    std::string MakeMarker(const std::string& productId, std::int64_t stamp) const;
+    // Records the payment about to be sent and starts the wait for its answer.
+    void SendingPayment(const std::string& productId);
+    host::Routine GiveUpUnanswered(std::uint64_t serial);
+    // A late answer may come after the controller used the success callback on another payment.
+    void KeepSuccessCallback();
     // A grant applied in memory whose save failed: saves again and clears the marker when it lands.
     void SettleAppliedGrant();
-    std::string pendingProductId_;
+    // A reported success whose marker waits to be granted (not one applied already).
+    bool SuccessAwaitsGrant();
     bool resolvedAtStart_ = false;
 };
 

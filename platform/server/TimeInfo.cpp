@@ -8,13 +8,36 @@
 #include "core/debug/DebugUtils.h"
 #include "host/engine.h"
 #include "host/templates.h"
+#include "platform/net/FormPost.h"
+#include "platform/net/NetworkConfig.h"
 
 namespace fh::Utils {
 
 HOST_REGISTER_BEHAVIOUR(TimeInfo);
 
+namespace {
+
+class HttpRequest final : public TimeInfo::Request {
+public:
+    explicit HttpRequest(std::shared_ptr<FormPost> get) : get_(std::move(get)) {}
+    bool Done() const override { return get_->Done(); }
+    std::string Error() const override { return get_->Error(); }
+    std::string Body() const override { return get_->Body(); }
+
+private:
+    std::shared_ptr<FormPost> get_;
+};
+
+}  // namespace
+
+TimeInfo::Transport TimeInfo::HttpTransport() {
+    return [](const std::string& url, const Headers& headers) -> std::shared_ptr<const Request> {
+        return std::make_shared<HttpRequest>(FormPost::StartGet(url, headers));
+    };
+}
+
 TimeInfo::Transport& TimeInfo::transport_() {
-    static Transport t;
+    static Transport t = HttpTransport();
     return t;
 }
 
@@ -28,6 +51,11 @@ void TimeInfo::Configure(const nlohmann::json& settings) {
 }
 
 void TimeInfo::OnWake() {
+    // Nothing leaves the machine unless a server is configured: the default settings are offline.
+    if (!NetworkConfig::TimeServerAddress.empty()) {
+        webServiceUrl = NetworkConfig::TimeServerAddress;
+        online = true;
+    }
     StartGetData(true, [](const std::optional<Response>&) {});
     if (!object().parent()) host::Engine::Get().KeepAcrossScenes(object());
 }

@@ -2,7 +2,9 @@
 // The server's time, with the week and countdown texts built on it. Offline (the default) it is
 // the game clock's local time. Made when something first asks for the instance; nothing does yet.
 //
-// Scene settings: "webServiceUrl" (the time server, none by default) and "online" (false).
+// Scene settings: "webServiceUrl" (the time server, none by default) and "online" (false). A time
+// server named in network.json (NetworkConfig::TimeServerAddress) takes their place when the
+// component wakes: it asks that server. Requests are HTTP GETs unless a test sets another transport.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,9 +41,11 @@ public:
         virtual std::string Body() const = 0;
     };
     using Headers = std::vector<std::pair<std::string, std::string>>;
-    // Starts a GET; nullptr when none can be started. Unset, every request fails at once.
+    // Starts a GET; nullptr when none can be started. An empty transport fails every request at once.
     using Transport = std::function<std::shared_ptr<const Request>(const std::string& url, const Headers& headers)>;
     static void SetTransport(Transport transport) { transport_() = std::move(transport); }
+    // The game's transport (the default): GETs through the HTTP layer of the uploads.
+    static Transport HttpTransport();
 
     static constexpr double TimeoutSeconds = 10;
 

@@ -5,7 +5,7 @@
 #include "core/loop/ExtendMethod.h"
 #include "host/object_tweens.h"
 #include "host/tween.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 
 namespace {
 
@@ -249,6 +249,42 @@ TEST_F(UpdateManagerTest, LevelTeardownFromInsideALevelJobIsSafe) {
     ASSERT_EQ(loop->UpdateList.size(), 1u);
     Step();
     EXPECT_EQ(laterCalls, 1);
+}
+
+// Two level jobs finish in one frame and the finish action of one tears the level down (as the win
+// dialog does): the job is not freed under its own finish action, and the other job, torn down with
+// the level, is not finished.
+TEST_F(UpdateManagerTest, AFinishActionThatTearsTheLevelDownIsSafe) {
+    struct Case {
+        const char* name;
+        bool firstAddedTearsDown;  // finish actions run from the last-added job to the first
+    };
+    for (const Case& c : {Case{"the later job tears down", false}, Case{"the earlier job tears down", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> finished;
+        int laterCalls = 0;
+        auto finishing = [&](const char* name, bool tearsDown) {
+            auto big = std::make_shared<std::vector<int>>(64, 7);  // captured, so a freed job shows up under ASan
+            return MakeAction([](float) { return true; }, [&, big, name, tearsDown] {
+                if (tearsDown) {
+                    loop->ClearLoopData();
+                    loop->AddUpdateToManager(MakeAction([&](float) { ++laterCalls; return false; }));
+                }
+                finished.push_back(std::string(name) + ((*big)[63] == 7 ? "" : " (freed)"));
+            });
+        };
+        loop->AddUpdateToManager(finishing("first", c.firstAddedTearsDown));
+        loop->AddUpdateToManager(finishing("second", !c.firstAddedTearsDown));
+        Step();
+        const std::vector<std::string> expected =
+            c.firstAddedTearsDown ? std::vector<std::string>{"second", "first"} : std::vector<std::string>{"second"};
+        EXPECT_EQ(finished, expected);
+        ASSERT_EQ(loop->UpdateList.size(), 1u);  // only the job added after the teardown
+        EXPECT_TRUE(loop->logicUpdateList.empty());
+        Step();
+        EXPECT_EQ(laterCalls, 1);
+        loop->ClearLoopData();
+    }
 }
 
 }  // namespace

@@ -340,19 +340,22 @@ TEST_F(SdlBackendTest, PlaceholderShowsTheGivenLabel) {
     EXPECT_NEAR((inkShort.minX + inkShort.maxX) / 2.0, r.x + r.w / 2, 8);
 }
 
+// Content with one picture, "Sprites/Two": its left half blue, its right half yellow.
+bool WriteTwoColourPicture(const TempDir& content) {
+    fs::create_directories(content.File("Sprites"));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 255, 255, 0, 255));
+    bool saved = IMG_SavePNG(s, content.File("Sprites/Two.png").c_str()) == 0;
+    SDL_FreeSurface(s);
+    return saved;
+}
+
 TEST_F(SdlBackendTest, PicturesLoadWithTintAndFlip) {
     TempDir content;
-    fs::create_directories(content.File("Sprites"));
-    {
-        // Left half blue, right half yellow.
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(s, nullptr);
-        SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
-        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-        SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 255, 255, 0, 255));
-        ASSERT_EQ(IMG_SavePNG(s, content.File("Sprites/Two.png").c_str()), 0);
-        SDL_FreeSurface(s);
-    }
+    ASSERT_TRUE(WriteTwoColourPicture(content));
     ScopedContentRoot root(content.path());
     struct Case {
         bool flip;
@@ -639,6 +642,90 @@ TEST_F(SdlBackendTest, WheelPinchTextAndQuitArrive) {
     Push(quit);
     backend_->PollInput(in);
     EXPECT_TRUE(in.quitRequested);
+}
+
+TEST_F(SdlBackendTest, FingersArriveAsTouchesWithSmallIdsAndMouseTouchesAreDropped) {
+    InputState in;
+    backend_->PollInput(in);
+    in.BeginFrame();
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 1) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = device;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    };
+    Push(finger(SDL_FINGERDOWN, 9001, 0.25f, 0.75f));
+    Push(finger(SDL_FINGERDOWN, 9002, 0.5f, 0.5f));
+    Push(finger(SDL_FINGERDOWN, 5, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));  // the mouse, seen as a touch
+    backend_->PollInput(in);
+    ASSERT_EQ(in.touches.size(), 2u);
+    EXPECT_EQ(in.touches[0].fingerId, 0);
+    EXPECT_EQ(in.touches[1].fingerId, 1);
+    EXPECT_EQ(in.touches[0].phase, TouchPhase::Began);
+    EXPECT_NEAR(in.touches[0].position.x, 180, 1);
+    EXPECT_NEAR(in.touches[0].position.y, 320, 1);
+
+    in.BeginFrame();
+    Push(finger(SDL_FINGERMOTION, 9002, 0.6f, 0.5f));
+    Push(finger(SDL_FINGERUP, 9001, 0.25f, 0.75f));
+    Push(finger(SDL_FINGERDOWN, 9003, 0.9f, 0.9f));  // the lifted finger's id is not reused in its frame
+    backend_->PollInput(in);
+    ASSERT_EQ(in.touches.size(), 3u);
+    EXPECT_EQ(in.touches[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(in.touches[1].phase, TouchPhase::Moved);
+    EXPECT_NEAR(in.touches[1].position.x, 432, 1);
+    EXPECT_EQ(in.touches[2].fingerId, 2);
+
+    // With multi-touch off, fingers after the first are not reported.
+    in.BeginFrame();
+    in.multiTouchEnabled = false;
+    Push(finger(SDL_FINGERDOWN, 9004, 0.3f, 0.3f));
+    backend_->PollInput(in);
+    EXPECT_EQ(in.touches.size(), 2u);
+}
+
+TEST_F(SdlBackendTest, QuadsFillTheParallelogramOfTheirCorners) {
+    TempDir content;
+    ASSERT_TRUE(WriteTwoColourPicture(content));
+    ScopedContentRoot root(content.path());
+    // A sheared quad: its bottom edge from (100, 400) to (500, 400), its top 200 pixels higher and
+    // shifted 100 to the right.
+    auto quad = [](const std::string& picture, Color c) {
+        DrawCommand cmd = PictureCmd(picture, {100, 400, 500, 200}, c);
+        cmd.quad = true;
+        cmd.shape = PlaceholderShape::Box;
+        cmd.corners = {Vec2{100, 400}, Vec2{500, 400}, Vec2{600, 600}, Vec2{200, 600}};
+        return cmd;
+    };
+    struct Case {
+        const char* what;
+        DrawCommand cmd;
+        Rgb lowLeft, highRight;
+    };
+    auto flipped = quad("Sprites/Two", Color::White());
+    flipped.flipX = true;
+    const Rgb orange{230, 128, 26};
+    for (const auto& c : {Case{"picture", quad("Sprites/Two", Color::White()), {0, 0, 255}, {255, 255, 0}},
+                          Case{"flipped", flipped, {255, 255, 0}, {0, 0, 255}},
+                          Case{"tinted", quad("Sprites/Two", {1, 0, 0, 1}), {0, 0, 0}, {255, 0, 0}},
+                          Case{"placeholder", quad("Sprites/Missing", {230 / 255.0f, 128 / 255.0f, 26 / 255.0f, 1}), orange, orange}}) {
+        SCOPED_TRACE(c.what);
+        Image img = Shot({c.cmd});
+        EXPECT_TRUE(Near(img.At(160, 420), c.lowLeft)) << Show(img.At(160, 420));
+        EXPECT_TRUE(Near(img.At(540, 580), c.highRight)) << Show(img.At(540, 580));
+        // Outside the parallelogram, inside its bounding box: nothing.
+        EXPECT_TRUE(Near(img.At(130, 580), kClear)) << Show(img.At(130, 580));
+        EXPECT_TRUE(Near(img.At(570, 420), kClear)) << Show(img.At(570, 420));
+    }
+    // Seen edge-on, a quad has no area and draws nothing.
+    auto edgeOn = quad("Sprites/Two", Color::White());
+    edgeOn.corners = {Vec2{300, 400}, Vec2{300, 400}, Vec2{300, 600}, Vec2{300, 600}};
+    edgeOn.rect = {300, 400, 0, 200};
+    Image none = Shot({edgeOn});
+    EXPECT_TRUE(Near(none.At(300, 500), kClear)) << Show(none.At(300, 500));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "core/events/GlobalVariables.h"
 #include "host/platform.h"
 #include "host/resources.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 
 class LevelSceneTest : public CoreTest {
 protected:

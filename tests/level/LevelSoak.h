@@ -14,7 +14,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 
 namespace level_soak {
 

@@ -5,11 +5,25 @@
 #include <utility>
 #include <vector>
 
-#include "level/LevelData.h"
+#include "level/controller/LevelData.h"
 #include "match3/GameLogicState.h"
 #include "match3/ProcessTool.h"
 
 namespace board_test {
+
+// The rules' call record is off in the game; a test that reads it holds one of these.
+struct RuleCallRecord {
+    RuleCallRecord() {
+        fh::ProcessTool::calls.clear();
+        fh::ProcessTool::recordCalls = true;
+    }
+    ~RuleCallRecord() {
+        fh::ProcessTool::recordCalls = false;
+        fh::ProcessTool::calls.clear();
+    }
+    RuleCallRecord(const RuleCallRecord&) = delete;
+    RuleCallRecord& operator=(const RuleCallRecord&) = delete;
+};
 
 // A w x h record with one area over the whole grid; `map` is row-major from the bottom row.
 inline fh::BoardData Record(int w, int h, std::vector<int> map) {

@@ -16,8 +16,8 @@
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/resources.h"
-#include "level/GameLogic.h"
-#include "level/LevelFile.h"
+#include "level/controller/GameLogic.h"
+#include "level/controller/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
 #include "match3/LogicMessages.h"
@@ -90,7 +90,6 @@ protected:
         b.Logic().probabilityList = {1, 1, 1, 1, 1};
         b.RemoveMatchCheck = nullptr;
         ASSERT_TRUE(b.Create(d));
-        b.AreaPosDic = AreaMoveTool::InitAreaPos(b);
         b.container = engine().CreateObject("container").ref();
     }
     // The level controller of level 1, built from the shipped content.
@@ -144,6 +143,44 @@ TEST_F(AreaMoveTest, EachAreaGetsTheContainerOffsetThatCentresIt) {
             EXPECT_NEAR((b.CellY(a.start.y) + b.CellY(a.end.y)) / 2 + p.y, 0.0f, 1e-5f) << c.name;
         }
     }
+}
+
+TEST_F(AreaMoveTest, ANewBoardKnowsWhereEachAreaStandsAndIsPlacedAtItsLastAreaWithTheFirstLive) {
+    Board b;
+    b.Logic().probabilityList = {1, 1, 1, 1, 1};
+    b.RemoveMatchCheck = nullptr;
+    b.container = engine().CreateObject("container").ref();
+    ASSERT_TRUE(b.Create(TwoAreas()));
+    ASSERT_EQ(b.AreaPosDic.size(), 2u);
+    EXPECT_NEAR(b.AreaPosDic.at(0).x, 0.0f, 1e-5f);
+    EXPECT_NEAR(b.AreaPosDic.at(0).y, -1.95f, 1e-5f);
+    EXPECT_NEAR(b.AreaPosDic.at(1).x, 0.0f, 1e-5f);
+    EXPECT_NEAR(b.AreaPosDic.at(1).y, 1.56f, 1e-5f);
+    // Placed at once, at the last area, while the window is area 0.
+    EXPECT_NEAR(b.container->localPosition().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(b.container->localPosition().y, 1.56f, 1e-5f);
+    EXPECT_EQ(b.levelRowStart, 5);
+    EXPECT_EQ(b.levelRowEnd, 8);
+    EXPECT_TRUE(canPlaySent.empty());
+}
+
+TEST_F(AreaMoveTest, TheLevelOpensWithEveryBoardInPlaceAtItsCurrentArea) {
+    fh::UserDataManager::Instance().GetService().curLevel = 3;
+    auto& logic = engine().CreateObject("GameLogic").Add<GameLogic>();
+    ASSERT_TRUE(logic.StartLevel());
+    ASSERT_FALSE(logic.boardArray.empty());
+    // Before the first frame is drawn.
+    for (const auto& b : logic.boardArray) {
+        ASSERT_TRUE(b->container);
+        const host::Vec2 at = b->AreaPosDic.at(b->currArea);
+        EXPECT_NEAR(b->container->localPosition().x, at.x, 1e-5f);
+        EXPECT_NEAR(b->container->localPosition().y, at.y, 1e-5f);
+    }
+    Board& first = *logic.boardArray.front();
+    EXPECT_EQ(first.currArea, 0);
+    EXPECT_NEAR(first.container->localPosition().y, -3.51f, 1e-5f);  // the top eight rows in the middle
+    EXPECT_EQ(first.levelRowStart, 9);
+    EXPECT_EQ(first.levelRowEnd, 16);
 }
 
 TEST_F(AreaMoveTest, TheShippedTwoAreaLevelCentresEachHalf) {

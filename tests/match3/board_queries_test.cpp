@@ -649,6 +649,9 @@ TEST_F(BoardQueriesTest, ColourWeights) {
         {{}, {}, {1}},
         {{0, 0, 0, 0, 0, 0, 9}, {7}, {7}},
         {{2, 1}, {1, 2}, {1, 2}},
+        // Weights whose sum does not fit an int still draw by their shares.
+        {{2147483647, 1}, {1, 2}, {1}},
+        {{2147483647, 2147483647, 2147483647}, {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& k : cases) {
         b->Logic().probabilityList = k.weights;

@@ -10,7 +10,7 @@
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/resources.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "match3/Board.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
 #include "core/config/PlayGameData.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
 #include "match3/Element.h"

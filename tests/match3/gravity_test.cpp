@@ -12,7 +12,7 @@
 #include "CoreFixture.h"
 #include "core/config/PlayGameData.h"
 #include "core/events/MessageDispatcher.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
 #include "match3/DropAndMoveTool.h"

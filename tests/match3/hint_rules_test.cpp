@@ -9,7 +9,7 @@
 
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/Element.h"
 #include "match3/LogicMessages.h"

@@ -12,9 +12,9 @@
 #include "core/config/ResourceRoot.h"
 #include "core/data/UserDataManager.h"
 #include "core/pool/PoolManager.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 #include "level/LevelScope.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/LogicMessages.h"
 #include "match3/LogicStep.h"
@@ -47,6 +47,7 @@ float Heading(const host::Object& o) {
 
 class LogicStepTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         render = &engine().CreateObject("RenderManager").Add<fh::RenderManager>();

@@ -14,7 +14,7 @@
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
 #include "core/events/MessageDispatcher.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
 #include "match3/DealElementTool.h"
@@ -71,6 +71,7 @@ constexpr Kind kObstacleKinds[] = {Kind::ProcessBramble, Kind::ProcessHoney,    
 // observed, not run.
 class ObstacleRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         ProcessTool::rules() = {};

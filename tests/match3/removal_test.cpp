@@ -10,7 +10,7 @@
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
 #include "core/config/PlayGameData.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
 #include "match3/Element.h"
@@ -50,6 +50,7 @@ struct TargetCall {
 // A board with the frame loop and a render queue; the rules' entry points are observed, not run.
 class RemovalTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = fh::PlayGameData::Instance().gameConfig;

@@ -11,7 +11,7 @@
 #include "EngineFixture.h"
 #include "core/events/GlobalVariables.h"
 #include "host/resources.h"
-#include "level/LevelFile.h"
+#include "level/controller/LevelFile.h"
 #include "match3/Board.h"
 #include "match3/RemoveMatchTool.h"
 

@@ -16,11 +16,8 @@ protected:
         oldRoot = host::Resources::Root();
         host::Resources::SetRoot(FH_RESOURCES_DIR);
         fh::GlobalVariables::probabilityList.reset();
-        fh::ProcessTool::recordCalls = false;
     }
     void TearDown() override {
-        fh::ProcessTool::recordCalls = true;
-        fh::ProcessTool::calls.clear();
         host::Resources::SetRoot(oldRoot);
         CoreTest::TearDown();
     }

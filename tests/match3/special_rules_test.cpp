@@ -19,7 +19,7 @@
 #include "core/config/PlayGameData.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
 #include "match3/DealElementTool.h"
@@ -115,6 +115,7 @@ struct Shown {
 // target entry points are only observed.
 class SpecialRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = Tuning();

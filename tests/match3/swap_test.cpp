@@ -15,7 +15,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "host/audio.h"
 #include "host/resources.h"
-#include "level/RenderManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
 #include "match3/Element.h"

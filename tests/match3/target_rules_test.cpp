@@ -16,8 +16,8 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
-#include "level/GameSceneUIManager.h"
-#include "level/RenderManager.h"
+#include "level/ui/GameSceneUIManager.h"
+#include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
 #include "match3/Element.h"
@@ -51,6 +51,7 @@ int FramesOf(float seconds) { return static_cast<int>(std::ceil(seconds * 64.0f 
 
 class TargetRulesTest : public CoreTest {
 protected:
+    board_test::RuleCallRecord callRecord;
     void SetUp() override {
         CoreTest::SetUp();
         savedTuning = fh::PlayGameData::Instance().gameConfig;

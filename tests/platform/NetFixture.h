@@ -28,6 +28,12 @@ struct ArrivedRequest {
     std::string contentType;
     std::string body;                               // as sent
     std::vector<std::pair<std::string, std::string>> fields;  // decoded
+    std::map<std::string, std::string> query;                 // decoded
+    httplib::Headers headers;                                  // names in any case
+    std::string Header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? "<missing>" : it->second;
+    }
     std::string Field(const std::string& name) const {
         for (auto& [n, v] : fields)
             if (n == name) return v;
@@ -53,7 +59,8 @@ public:
     // `port` 0: any free port.
     explicit TestServer(int port = 0) {
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-            ArrivedRequest r{req.path, req.get_header_value("Content-Type"), req.body, {}};
+            ArrivedRequest r{req.path, req.get_header_value("Content-Type"), req.body, {}, {}, req.headers};
+            for (const auto& [name, value] : req.params) r.query[name] = value;
             std::stringstream in(req.body);
             for (std::string pair; std::getline(in, pair, '&');) {
                 auto eq = pair.find('=');

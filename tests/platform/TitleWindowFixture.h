@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FreshGame.h"
 #include "core/app/InitGame.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
@@ -32,17 +33,8 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         PrepareDataFolder();
-        host::DataFolder::Set(dir.string());
-        host::Prefs::Reload();
-        host::Device::Reload();
-        fh::TestConfig::ResetForTests();
-        fh::DebugUtils::ResetForTests();
-        fh::UserDataManager::ResetForTests();
-        fh::GlobalVariables::ResetForTests();
-        fh::InitGame::startupFailed = false;
+        ResetForFreshGame(dir.string());
         fh::DebugUtils::SetSink([](fh::LogType, const std::string&) {});
-        fh::MyAppClientFactory::Reset();
-        fh::SdkProxy::Reset();
         host::EngineOptions o;
         o.headless = false;
         o.fixedFrameTime = 1.0 / 64.0;

@@ -1,7 +1,10 @@
 // The analytics start and the day-pass events, as the recorder writes them to analytics.log.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 #include "NetFixture.h"
 #include "core/time/TimeHelper.h"
+#include "platform/analytics/AnalyticsRecorder.h"
 #include "platform/analytics/SdkManager.h"
 
 namespace {
@@ -131,6 +135,59 @@ TEST_F(AnalyticsTest, EventsAreBoundByCoinsAndScrolls) {
         Record().scrollNum = c.scrolls;
         EXPECT_EQ(fh::SdkManager::InEventBounds(), c.allowed);
     }
+}
+
+// ---- the size of the log ----
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AnalyticsTest, ALogAboutToPassOneMebibyteIsMovedAsideAndBegunAnew) {
+    using fh::AnalyticsRecorder;
+    const std::string log = host::DataFolder::File("analytics.log"), older = log + ".1";
+    const std::string probe = json{{"event", "Probe"}, {"attributes", json::object()}}.dump() + "\n";
+    struct Case {
+        std::size_t room;  // bytes left below the limit before the event
+        bool movedAside;
+    };
+    const Case cases[] = {{probe.size(), false}, {probe.size() - 1, true}, {0, true}};
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(host::DataFolder::Path());
+        std::ofstream(older, std::ios::binary) << "an older log\n";
+        const std::string before(AnalyticsRecorder::kMaxLogBytes - c.room, 'x');
+        std::ofstream(log, std::ios::binary) << before;
+
+        AnalyticsRecorder::Event("Probe");
+        if (c.movedAside) {
+            EXPECT_EQ(FileText(older), before) << c.room;
+            EXPECT_EQ(FileText(log), probe) << c.room;
+        } else {
+            EXPECT_EQ(FileText(older), "an older log\n") << c.room;
+            EXPECT_EQ(FileText(log), before + probe) << c.room;
+        }
+        EXPECT_LE(std::filesystem::file_size(log), AnalyticsRecorder::kMaxLogBytes) << c.room;
+    }
+    EXPECT_EQ(AnalyticsRecorder::kMaxLogBytes, 1u << 20);
+
+    // The fresh log takes the next events as before.
+    AnalyticsRecorder::Event("Probe");
+    EXPECT_EQ(FileText(log), probe + probe);
+}
+
+TEST_F(AnalyticsTest, AnythingButAFileInThePlaceOfTheLogIsLeftAloneWithoutWaiting) {
+    const std::string log = host::DataFolder::File("analytics.log");
+    Clear();  // a new record has already logged its first event
+    std::filesystem::create_directories(host::DataFolder::Path());
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    fh::AnalyticsRecorder::Event("Probe");  // would wait for a reader if it opened the pipe
+    EXPECT_TRUE(std::filesystem::is_fifo(log));
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    fh::AnalyticsRecorder::Event("Probe");
+    EXPECT_TRUE(std::filesystem::is_directory(log));
+    EXPECT_TRUE(std::filesystem::is_empty(log));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST_F(NetworkConfigTest, NothingIsConfiguredWithoutTheFile) {
     EXPECT_EQ(fh::NetworkConfig::AnalyticsMoneySpendAddress, "");
     EXPECT_EQ(fh::NetworkConfig::ErrorLogAddress(), "");
     EXPECT_EQ(fh::NetworkConfig::errorLogPort, 8000);
+    EXPECT_EQ(fh::NetworkConfig::TimeServerAddress, "");
 }
 
 TEST_F(NetworkConfigTest, TheFileSetsTheAddressesAndTheErrorLogServer) {

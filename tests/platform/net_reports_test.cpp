@@ -7,7 +7,7 @@
 
 #include "NetFixture.h"
 #include "core/events/GlobalVariables.h"
-#include "level/GameLogic.h"
+#include "level/controller/GameLogic.h"
 #include "platform/net/MoneySpendReport.h"
 #include "platform/social/FacebookUtilities.h"
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CoreFixture.h"
+#include "NetFixture.h"
 #include "platform/server/DateTime.h"
 #include "platform/server/TimeInfo.h"
 
@@ -46,7 +47,7 @@ protected:
         });
     }
     void TearDown() override {
-        TimeInfo::SetTransport(nullptr);
+        TimeInfo::SetTransport(TimeInfo::HttpTransport());  // the game's again
         TimeInfo::SetInstance(nullptr);
         CoreTest::TearDown();
     }
@@ -329,6 +330,97 @@ TEST(DateTimeParts, DayOfWeekAndDate) {
     for (auto [at, dow] : cases) EXPECT_EQ(at.DayOfWeek(), dow) << at.ToString();
     EXPECT_EQ(DateTime::FromCivil(2026, 3, 15, 23, 59, 59).Date(), DateTime::FromCivil(2026, 3, 15));
     EXPECT_EQ(DateTime::FromCivil(1960, 5, 6, 7, 8, 9).ToString(), "1960-05-06T07:08:09");
+}
+
+// ---- against a real time server ----
+
+class TimeServerTest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        engine().clock().SetLocalOffset(0);
+    }
+    void TearDown() override {
+        TimeInfo::SetInstance(nullptr);
+        NetTest::TearDown();
+    }
+    void Settings(const std::string& text) {
+        std::filesystem::create_directories(host::DataFolder::Path());
+        std::ofstream(host::DataFolder::File("network.json")) << text;
+        fh::NetworkConfig::Load();
+    }
+    void ServerAt(const std::string& url) {
+        Settings(nlohmann::json{{"TimeServerAddress", url}}.dump());
+    }
+    // Made the way the game makes it: on first ask; it wakes and asks at once.
+    TimeInfo& Ask() {
+        TimeInfo* t = TimeInfo::Instance();
+        t->StartGetData(false, [this](const std::optional<TimeInfo::Response>& r) {
+            ++answers;
+            last = r;
+        });
+        return *t;
+    }
+
+    int answers = 0;
+    std::optional<TimeInfo::Response> last;
+};
+
+TEST_F(TimeServerTest, AConfiguredServerIsAskedOverHttpAndItsTimeRunsOn) {
+    TestServer server;
+    server.Reply(R"({"code":0,"data":{"dateTime":"2031-05-06T07:08:09"}})");
+    ServerAt(server.Url("/time.php"));
+    const std::int64_t sentAt = static_cast<std::int64_t>(host::Time().NowLocalSeconds());
+    TimeInfo& t = Ask();
+    EXPECT_TRUE(t.online);
+    ASSERT_TRUE(StepUntil([&] { return answers > 0; }));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->code, 0);
+    EXPECT_EQ(last->data.dateTime, DateTime::FromCivil(2031, 5, 6, 7, 8, 9));
+    EXPECT_TRUE(t.IsDataFetched);
+
+    const auto arrived = server.Arrived();
+    ASSERT_EQ(arrived.size(), 1u) << "one request for the waking and the caller";
+    EXPECT_EQ(arrived[0].path, "/time.php");
+    EXPECT_EQ(arrived[0].contentType, "application/json");
+    EXPECT_EQ(arrived[0].query, (std::map<std::string, std::string>{
+                                    {"platform", "0"}, {"version", "1"}, {"ran", std::to_string(sentAt)}}));
+
+    Step(64);  // a second of real time later the server's clock has moved on with ours
+    EXPECT_EQ(t.GetCurrentDateTime(),
+              DateTime::FromCivil(2031, 5, 6, 7, 8, 9).AddSeconds(host::Time().realTime - t.timeFetchedData));
+    EXPECT_GT(host::Time().realTime - t.timeFetchedData, 0.9);
+}
+
+TEST_F(TimeServerTest, AServerThatCannotBeReachedAnswersNothingAndTheLocalTimeServes) {
+    std::string url;
+    {
+        TestServer gone;
+        url = gone.Url("/time.php");
+    }  // stopped: nothing listens there now
+    ServerAt(url);
+    TimeInfo& t = Ask();
+    ASSERT_TRUE(StepUntil([&] { return answers > 0; }));
+    EXPECT_FALSE(last.has_value());
+    EXPECT_FALSE(t.IsDataFetched);
+    EXPECT_FALSE(t.isWaitingResponse);
+    EXPECT_TRUE(Logged("TimeInfo get data error: ")) << "the transport's error is logged";
+    EXPECT_EQ(t.GetCurrentDateTime(), DateTime::LocalNow());
+}
+
+TEST_F(TimeServerTest, WithoutAConfiguredServerNothingLeavesTheMachine) {
+    for (const char* settings : {"", R"({"TimeServerAddress":""})"}) {
+        TimeInfo::SetInstance(nullptr);
+        if (*settings) Settings(settings);
+        const std::size_t runningBefore = fh::FormPost::Running();
+        answers = 0;
+        TimeInfo& t = Ask();
+        EXPECT_FALSE(t.online) << settings;
+        EXPECT_EQ(fh::FormPost::Running(), runningBefore) << settings;
+        EXPECT_EQ(answers, 1) << "answered at once";
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->data.dateTime, DateTime::LocalNow());
+    }
 }
 
 }  // namespace

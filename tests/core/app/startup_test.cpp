@@ -1,17 +1,22 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "CoreFixture.h"
-#include "castle/CastleSceneManager.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
 #include "core/app/MainSceneUIManager.h"
 #include "core/audio/AudioManager.h"
+#include "core/config/ResourceRoot.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/save/SaveWriter.h"
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
+#include "level/controller/GameLogic.h"
 #include "host/ui_input.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
@@ -148,6 +153,24 @@ TEST_F(StartupTest, TheDeveloperLevelAidEntersThatLevelOrStopsWhenItCannotBePlay
     EXPECT_FALSE(fh::InitGame::startupFailed);
 }
 
+TEST_F(StartupTest, ABadLevelOverrideIsReadAndReportedOnceWhenTheDeveloperLevelStarts) {
+    fh::TestConfig::active = true;
+    fh::TestConfig::devStartLevel = 2;
+    fs::create_directories(dir / "Level");
+    std::ofstream(dir / "Level" / "level_2.txt") << R"({"move": "many"})";
+    testing::internal::CaptureStderr();
+    const bool entered = engine().StepUntil([&] {
+        return fh::GameLogic::Instance() && fh::GameLogic::Instance()->levelLoaded;
+    }, 800);
+    Step(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(entered);
+    std::size_t reports = 0;
+    for (std::size_t at = err.find("level_2.txt"); at != std::string::npos; at = err.find("level_2.txt", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << err;
+}
+
 TEST_F(StartupTest, ALevelThatCannotBePlayedEndsTheDeveloperRunWithAnError) {
     fh::TestConfig::active = true;
     fh::TestConfig::devStartLevel = 999;
@@ -163,6 +186,70 @@ TEST_F(StartupTest, APauseSavesTheRecord) {
     engine().SendAppPause(true);
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
+}
+
+// Runs an action once, in its own per-frame call.
+struct FrameAction : host::Behaviour {
+    std::function<void()> once;
+    void OnFrame() override {
+        if (auto f = std::move(once)) {
+            once = nullptr;
+            f();
+        }
+    }
+};
+
+TEST_F(StartupTest, LosingTheFocusWritesTheSaveAFrameHandedOver) {
+    Step(5);
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [] {
+        fh::UserDataManager::Instance().GetService().coin = 4343;
+        fh::UserDataManager::Instance().Save();
+    };
+    fh::SaveWriter::Instance().HoldForTest();  // without the flush, the write would still wait
+    Step();
+    const std::string file = (dir / "GameData.dat").string();
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(file));
+    engine().input().focusLost = true;
+    Step();
+    EXPECT_FALSE(fh::SaveWriter::Instance().Pending(file));
+    fh::ReadFileResult r = fh::FileIOHelper::Instance().ReadFile(file);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(std::get<fh::UserData>(*r.record).coin, 4343);
+}
+
+TEST_F(StartupTest, AtlasPicturesComeFromTheBedroomThenTheWallThenTheAntechamber) {
+    // The game's three atlases are read as the controller wakes.
+    EXPECT_EQ(init->bedRoomAtlas.path(), "Textures/Atlas/BedRoom");
+    EXPECT_EQ(init->wallAtlas.path(), "Textures/Atlas/Wall");
+    EXPECT_EQ(init->antechAtlas.path(), "Textures/Atlas/Antechamber");
+
+    ScratchResources res;
+    res.Write("A/Bed.json", R"({"sprites": {"Rug": {"picture": "Bed/Rug"}, "Bed": {"picture": "Bed/Bed"}}})");
+    res.Write("A/Wall.json", R"({"sprites": {"Rug": {"picture": "Wall/Rug"}, "Paper": {"picture": "Wall/Paper"}}})");
+    res.Write("A/Antech.json", R"({"sprites": {"Paper": {"picture": "Antech/Paper"}, "Bench": {"picture": "Antech/Bench"}}})");
+    init->bedRoomAtlas = fh::SpriteAtlas::Load("A/Bed");
+    init->wallAtlas = fh::SpriteAtlas::Load("A/Wall");
+    init->antechAtlas = fh::SpriteAtlas::Load("A/Antech");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bed", "Bed/Bed"}, {"Rug", "Bed/Rug"}, {"Paper", "Wall/Paper"}, {"Bench", "Antech/Bench"}, {"Door", nullptr}};
+    for (const auto& [name, picture] : cases) {
+        SCOPED_TRACE(name);
+        const fh::SpriteAsset* sprite = fh::InitGame::Instance()->GetAtlasImage(name);
+        if (!picture) {
+            EXPECT_EQ(sprite, nullptr);
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->picture, picture);
+    }
+}
+
+TEST_F(StartupTest, StartUpTakesOneFingerAtATime) {
+    EXPECT_FALSE(engine().input().multiTouchEnabled);
+    engine().input().TouchDown(0, {100, 100});
+    engine().input().TouchDown(1, {200, 200});
+    EXPECT_EQ(engine().input().touches.size(), 1u);
 }
 
 }  // namespace

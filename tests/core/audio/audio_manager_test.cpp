@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "SoundFolderFixture.h"
 #include "core/app/InitGame.h"
 #include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
@@ -20,45 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using fh::AudioManager;
 
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A silent 8 kHz mono 16-bit PCM file of the given length, so clip lengths are exact.
-std::string Wav(double seconds) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(seconds * 8000) * 2;
-    std::string body = "WAVEfmt ";
-    PutLe(body, 16, 4);
-    PutLe(body, 1, 2);
-    PutLe(body, 1, 2);
-    PutLe(body, 8000, 4);
-    PutLe(body, 16000, 4);
-    PutLe(body, 2, 2);
-    PutLe(body, 16, 2);
-    body += "data";
-    PutLe(body, dataBytes, 4);
-    body.append(dataBytes, '\0');
-    std::string out = "RIFF";
-    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
-    return out + body;
-}
-
 constexpr float kFrame = 1.0f / 64.0f;
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
 
-class AudioManagerTest : public CoreTest {
+class AudioManagerTest : public SoundFolderTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        dir = fs::temp_directory_path() / ("fh_audiomgr_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(dir.string());
-        host::DataFolder::Set((dir / "data").string());
-        fh::UserDataManager::ResetForTests();
-        host::Audio::EnableDevice(false);
-        host::Audio::Shutdown();
+        SoundFolderTest::SetUp();
         Write("Sound/click", 0.25);
         Write("Sound/chime", 1.0);
         Write("Sound/twice", 0.25);
@@ -67,17 +35,6 @@ protected:
         Write("Music/theme_a", 2.0);
         Write("Music/theme_b", 2.0);
         fh::DebugUtils::SetSink([this](fh::LogType, const std::string& line) { log.push_back(line); });
-    }
-    void TearDown() override {
-        CoreTest::TearDown();
-        host::Audio::Shutdown();
-        host::Resources::SetRoot(oldRoot);
-        fh::UserDataManager::ResetForTests();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& name, double seconds) {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / (name + ".wav"), std::ios::binary) << Wav(seconds);
     }
     // The audio player on its own object, woken and started.
     AudioManager& Player() {
@@ -96,8 +53,6 @@ protected:
         Step(Frames(1.6));
     }
 
-    fs::path dir;
-    std::string oldRoot;
     std::vector<std::string> log;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <lua5.4/lua.hpp>
 #include <string>
 #include <vector>
@@ -174,6 +175,185 @@ TEST_F(LuaSandboxTest, AGreedyScriptRunsOutOfMemoryAndTheEnvironmentLivesOn) {
     LuaResult after = Run(lua, "return #string.rep('x', 1000)");
     ASSERT_TRUE(after.ok) << after.error;
     EXPECT_EQ(after.results, (std::vector<std::string>{"1000"}));
+}
+
+// The inputs that got past the limits, kept as they were found.
+std::string FixtureLua() { return std::string(FH_FIXTURES_DIR) + "/lua"; }
+
+TEST_F(LuaSandboxTest, LibraryCallsThatWorkLongAreStoppedByTheBudget) {
+    LuaSandbox::Limits limits;
+    limits.instructions = 1'000'000;
+    limits.seconds = 600;  // the budget alone must stop them
+    LuaSandbox lua(FixtureLua(), limits);
+    const char* const cases[] = {
+        "return require 'pattern_backtrack'",
+        "return string.match(('a'):rep(40), ('a-'):rep(40) .. 'b')",
+        "for w in string.gmatch(('a'):rep(40), ('a-'):rep(40) .. 'b') do end",
+        "return string.gsub(('a'):rep(40), ('a-'):rep(40) .. 'b', '')",
+        "return (('a'):rep(40)):find(('a*'):rep(40) .. 'b')",
+        "return string.find(('a'):rep(1 << 20), ('a'):rep(1 << 19) .. 'b', 1, true)",
+        "while true do pcall(string.find, ('a'):rep(40), ('a-'):rep(40) .. 'b') end",
+        "return table.move({}, 1, 1 << 50, 2)",
+        "local t = setmetatable({}, {__len = function() return 1 << 50 end}) table.insert(t, 1, 'x')",
+        "local t = setmetatable({}, {__len = function() return 1 << 50 end}) table.remove(t, 1)",
+    };
+    for (const char* code : cases) {
+        SCOPED_TRACE(code);
+        LuaResult r = Run(lua, code);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("script stopped: more than 1000000 instructions"), std::string::npos) << r.error;
+    }
+    // Work whose result bounds it goes through; an empty repetition answers at once.
+    LuaResult fine = Run(lua,
+                         "return #string.rep('', 1 << 50), #string.rep('ab', 1000, ','), "
+                         "select(2, string.gsub(('x'):rep(5000), 'x', 'y')), #table.move({1, 2, 3}, 1, 3, 2)");
+    ASSERT_TRUE(fine.ok) << fine.error;
+    EXPECT_EQ(fine.results, (std::vector<std::string>{"0", "2999", "5000", "4"}));
+}
+
+TEST_F(LuaSandboxTest, EveryRunKeepsAWallClockLimit) {
+    LuaSandbox::Limits limits;
+    limits.instructions = LLONG_MAX;  // only the clock can stop these
+    limits.seconds = 0.05;
+    LuaSandbox lua(FixtureLua(), limits);
+    for (const char* code : {"while true do end", "return require 'pattern_backtrack'"}) {
+        SCOPED_TRACE(code);
+        LuaResult r = Run(lua, code);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("script stopped: ran longer than 0.05"), std::string::npos) << r.error;
+    }
+    // The clock starts again for each run.
+    LuaResult after = Run(lua, "return 1 + 1");
+    ASSERT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.results, (std::vector<std::string>{"2"}));
+}
+
+TEST_F(LuaSandboxTest, ScriptsCannotSetFinalizers) {
+    {
+        LuaSandbox lua(FixtureLua());
+        LuaResult r = Run(lua, "return require 'finalizer_loop'");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("__gc is refused"), std::string::npos) << r.error;
+        // Other metatables work as before, a protected one stays protected.
+        LuaResult other = Run(lua,
+                              "local t = setmetatable({}, {__index = function(_, k) return k .. '!' end}) "
+                              "local p = setmetatable({}, {__metatable = 'locked'}) "
+                              "return t.hi, select('#', setmetatable(t, nil)), getmetatable(p), "
+                              "pcall(setmetatable, p, {})");
+        ASSERT_TRUE(other.ok) << other.error;
+        EXPECT_EQ(other.results,
+                  (std::vector<std::string>{"hi!", "1", "locked", "false", "cannot change a protected metatable"}));
+    }  // and the environment closes: no finalizer of the script is left to run
+}
+
+// Lua's own string library, outside any sandbox: what the bounded functions must answer alike.
+std::vector<std::string> RunPlainLua(const std::string& code) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::vector<std::string> out;
+    if (luaL_loadbufferx(L, code.data(), code.size(), "chunk", "t") != LUA_OK ||
+        lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+        out.push_back(std::string("error: ") + lua_tostring(L, -1));
+    } else {
+        for (int i = 1; i <= lua_gettop(L); ++i) out.push_back(luaL_tolstring(L, i, nullptr)), lua_pop(L, 1);
+    }
+    lua_close(L);
+    return out;
+}
+
+TEST_F(LuaSandboxTest, PatternFunctionsAnswerAsLuasOwn) {
+    const char* const cases[] = {
+        // find: plain and pattern, start positions, anchors, captures
+        "return string.find('hello world', 'o w')",
+        "return string.find('hello world', 'o', 6)",
+        "return string.find('hello', 'l', -2)",
+        "return string.find('hello', 'l', -100)",
+        "return string.find('hello', '', 10)",
+        "return string.find('hello', '', 6)",
+        "return string.find('a.b', '.', 1, true)",
+        "return string.find('a+b', 'a+b')",
+        "return string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "return string.find('  x', '^%s*()')",
+        "return string.find('abc', '^b')",
+        "return string.find('abc', 'c$')",
+        "return string.find('a$c', 'a$c')",
+        "return string.find('a\\0b', '\\0')",
+        "return string.find('a\\0b', '%z')",
+        // match: classes, sets, repetitions
+        "return string.match('2024-01-02', '(%d+)-(%d+)-(%d+)')",
+        "return string.match('Hello, World!', '%u%l+'), string.match('x_y9', '[%w_]+')",
+        "return string.match('abc123', '[^%d]+'), string.match('abc-def', '[a-c%-]+')",
+        "return string.match('aaa', 'a-'), string.match('aaa', 'a-$'), string.match('aaab', 'a*b')",
+        "return string.match('ab', 'a?b'), string.match('b', 'a?b'), string.match('aab', 'a+')",
+        "return string.match('f(a(b)c)d', '%b()'), string.match('THE (quick) fox', '%f[%a]%a+', 5)",
+        "return string.match('hello hello', '(h%a+) %1'), string.match('x = \"q\"', '([\"\\'])(.-)%1')",
+        "return string.match('  trim me  ', '^%s*(.-)%s*$')",
+        "return string.match('[]x', '[]]'), string.match('a]', '[^]]')",
+        "return string.match('%', '%%'), string.match('tab\\there', '%c')",
+        "return string.match('abc', '()b()')",
+        "return string.match(12345, '3(4)')",
+        // gmatch
+        "local t = {} for k, v in string.gmatch('a=1, b=2, c=3', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+        "return table.concat(t, ',')",
+        "local t = {} for w in string.gmatch('one two  three', '%a*') do t[#t + 1] = '<' .. w .. '>' end "
+        "return table.concat(t)",
+        "local t = {} for w in string.gmatch('abcabc', 'b', 3) do t[#t + 1] = w end return #t",
+        "local t = {} for w in string.gmatch('hello', '^h') do t[#t + 1] = w end return #t",
+        // gsub: strings, captures, tables, functions, limits
+        "return string.gsub('hello world', 'o', '0')",
+        "return string.gsub('hello world', '(%w+)', '<%1>')",
+        "return string.gsub('abc', '%w', '%0%0')",
+        "return string.gsub('abc', '', '-')",
+        "return string.gsub('hello world', '%w+', '%%')",
+        "return string.gsub('$name is $age', '%$(%w+)', {name = 'Tina', age = 7})",
+        "return string.gsub('$x $y', '%$(%w+)', {x = false})",
+        "return string.gsub('1 2 3', '%d', function(d) return d * 2 end)",
+        "return string.gsub('1 2 3', '%d', function(d) if d == '2' then return nil end return 'n' end)",
+        "return string.gsub('aaaa', 'a', 'b', 2)",
+        "return string.gsub('abc', '^a', 'X')",
+        "return string.gsub('hello', '()l', '%1')",
+        // errors
+        "return pcall(string.find, 'a', '%')",
+        "return pcall(string.find, 'a', '[a')",
+        "return pcall(string.find, 'a', '(a')",
+        "return pcall(string.find, 'a', 'a)')",
+        "return pcall(string.find, 'a', '%1')",
+        "return pcall(string.find, 'a', '%b')",
+        "return pcall(string.find, 'a', '%fa')",
+        "return pcall(string.gsub, 'a', 'a', '%2')",
+        "return pcall(string.gsub, 'a', 'a', '%x')",
+        "return pcall(string.gsub, 'a', 'a', function() return {} end)",
+        "return pcall(string.gsub, 'a', 'a', true)",
+        "return pcall(string.find, ('a'):rep(300), ('(a)'):rep(33))",
+        "return pcall(string.match, ('a'):rep(300), ('a?'):rep(250))",
+        // the other bounded functions
+        "return string.rep('ab', 3, '-'), string.rep('x', 0), string.rep('x', -1)",
+        "local t = {1, 2, 3} table.insert(t, 'x') table.insert(t, 1, 'y') return table.concat(t, ',')",
+        "local t = {1, 2, 3} return table.remove(t), table.remove(t, 1), table.concat(t, ','), table.remove({})",
+        "return pcall(setmetatable, 1, {})",
+        "return pcall(setmetatable, {}, 1)",
+        "return pcall(table.move, 1, 1, 2, 3)",
+        "return pcall(table.move, {}, 1, 2)",
+        "return pcall(string.rep)",
+        "return pcall(string.rep, 'x', 1 << 62)",
+        "return pcall(table.insert, {1}, 5, 'x')",
+        "return pcall(table.insert, {1}, 1, 2, 3)",
+        "return table.concat(table.move({1, 2, 3, 4}, 2, 4, 1), ','), table.concat(table.move({1, 2}, 1, 2, 3, {9}), "
+        "',')",
+    };
+    LuaSandbox lua(data.Path("Lua"));
+    for (const char* code : cases) {
+        SCOPED_TRACE(code);
+        const std::vector<std::string> expected = RunPlainLua(code);
+        LuaResult r = Run(lua, code);
+        if (expected.size() == 1 && expected[0].starts_with("error: ")) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ("error: " + r.error.substr(0, r.error.find('\n')), expected[0]);
+        } else {
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.results, expected);
+        }
+    }
 }
 
 TEST(LuaModuleName, OnlyLettersDigitsAndUnderscore) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -7,8 +8,11 @@
 #include "CoreFixture.h"
 #include "core/app/ApplicationController.h"
 #include "core/app/InitGame.h"
+#include "core/config/GeneralConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/save/DesEncryption.h"
+#include "core/save/SaveFormat.h"
 #include "core/save/SaveWriter.h"
 #include "core/time/TimeHelper.h"
 #include "host/platform.h"
@@ -70,6 +74,9 @@ TEST_F(UserDataManagerTest, FirstStartMakesANewGameAndWritesTheFile) {
     auto& m = Restart();
     const auto& d = m.GetService();
     EXPECT_EQ(d.coin, 1000);
+    EXPECT_EQ(d.coin, fh::GeneralConfig::InitialCoinNum);
+    // One report flag per day-pass report day, none sent.
+    EXPECT_EQ(d.DayPassLevelSend, std::vector<bool>(fh::GeneralConfig::SendDayPassLevelDay.size(), false));
     EXPECT_EQ(d.level, 1);
     EXPECT_EQ(d.life, 5);
     EXPECT_EQ(d.sessionCount, 0);
@@ -232,6 +239,55 @@ TEST_F(UserDataManagerTest, VersionIntJoinsTheParts) {
         host::Device::Mutable().versionName = text;
         EXPECT_EQ(UserDataManager::GetVersionInt(), value) << text;
     }
+}
+
+// A record of an older build whose purchase counters had nine slots where the record now has twelve.
+struct NineCounterUserData {
+    std::int32_t coin = 0;
+    std::int32_t level = 0;
+    std::array<std::int32_t, 9> boosterPurchaseData{};
+    template <class Visit, class... R>
+    static void VisitFields(Visit&& visit, R&... r) {
+        visit("coin", r.coin...);
+        visit("level", r.level...);
+        visit("boosterPurchaseData", r.boosterPurchaseData...);
+    }
+};
+
+}  // namespace
+
+template <>
+struct fh::nrbf::SaveType<NineCounterUserData> : fh::nrbf::SaveType<fh::UserData> {};
+
+namespace {
+
+TEST_F(UserDataManagerTest, ASaveWithAFixedArrayOfAnotherLengthLoadsWithNothingLost) {
+    NineCounterUserData old;
+    old.coin = 4567;
+    old.level = 23;
+    for (int i = 0; i < 9; ++i) old.boosterPurchaseData[static_cast<std::size_t>(i)] = i + 1;
+    const fh::CipherResult cipher = fh::DesEncryption(UserDataManager::DesKey()).Encrypt(fh::nrbf::Encode(old));
+    ASSERT_TRUE(cipher.ok());
+    fs::create_directories(dir);
+    std::ofstream(DataFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cipher.bytes.data()), static_cast<std::streamsize>(cipher.bytes.size()));
+
+    testing::internal::CaptureStderr();
+    auto& m = Restart();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto& d = m.GetService();
+    EXPECT_EQ(d.coin, 4567);
+    EXPECT_EQ(d.level, 23);
+    EXPECT_EQ(d.boosterPurchaseData, (std::array<std::int32_t, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+    EXPECT_EQ(d.sessionCount, 1);  // the old record, not a new game
+    EXPECT_TRUE(m.lastRecovery.empty()) << m.lastRecovery;
+    EXPECT_TRUE(BadFiles().empty());
+    EXPECT_NE(err.find(DataFile() + ": Quillfen.GameEngine.Common.UserData.boosterPurchaseData: an array of 9 "
+                                    "elements, expected 12"),
+              std::string::npos)
+        << err;
+    // Saved back at its own length.
+    EXPECT_EQ(Restart().GetService().boosterPurchaseData[8], 9);
 }
 
 // ---- an unreadable save ----

@@ -18,13 +18,11 @@ using fh::objType;
 using fh::OnePrefabPool;
 using fh::PoolManager;
 
-// An animation part that counts its frames and wakes.
-class SpinPart final : public fh::EffectAnimation {
+// A part of an effect that counts its wakes.
+class SpinPart final : public host::Behaviour {
 public:
     void OnWake() override { ++wakes; }
-    void OnFrame() override { ++frames; }
     static inline int wakes = 0;
-    int frames = 0;
 };
 HOST_REGISTER_BEHAVIOUR(SpinPart);
 
@@ -39,7 +37,10 @@ protected:
         res.Write("Effect/Spark.json", R"({"name": "Spark", "position": [1, 2, 0],
             "components": [{"type": "Sprite", "color": [1, 1, 1, 0.8]}],
             "children": [{"name": "Glow", "components": [{"type": "Sprite", "color": [1, 1, 1, 0.3]},
-                                                          {"type": "SpinPart"}]}]})");
+                                                          {"type": "SpinPart"},
+                                                          {"type": "Animator", "defaultState": "spin",
+                                                           "clips": [{"name": "spin", "length": 4,
+                                                                      "loop": true}]}]}]})");
         res.Write("Effect/Ring.json", R"({"name": "Ring", "components": [{"type": "Sprite"}]})");
         PoolManager::Ins().Init();
     }
@@ -51,6 +52,7 @@ protected:
     OnePrefabPool& pool(int id) { return *pools().Pool(id); }
     static float Alpha(host::Object* o) { return o->Get<host::Sprite>()->color.a; }
     static host::Object* Glow(host::Object* o) { return o->Find("Glow"); }
+    static host::Animator* Spin(host::Object* o) { return Glow(o)->Get<host::Animator>(); }
 
     ScratchResources res;
 };
@@ -263,37 +265,62 @@ TEST_F(PoolTest, ADelayedReturnOfSomethingWithoutAPoolDestroysIt) {
     EXPECT_TRUE(loop->UpdateList.empty());
 }
 
+TEST_F(PoolTest, TheCopyKnowsItsAnimationComponentsInactiveOnesIncluded) {
+    res.Write("Effect/Burst.json", R"({"name": "Burst", "components": [{"type": "Animator"}],
+        "children": [{"name": "Ray", "active": false, "components": [{"type": "Animator"}]},
+                     {"name": "Dust", "components": [{"type": "Sprite"}]}]})");
+    pools().AddObjPool(kRing, "Effect/Burst", 1);
+    host::Object* b = pools().SpawnEffect(kRing, true);
+    ASSERT_NE(b, nullptr);
+    const auto& ani = b->Get<objType>()->ani;
+    ASSERT_EQ(ani.size(), 2u);
+    EXPECT_EQ(ani[0].get(), b->Get<host::Animator>());
+    EXPECT_EQ(ani[1].get(), b->Find("Ray")->Get<host::Animator>());
+}
+
 TEST_F(PoolTest, HandedOutCopiesPauseAndResumeWithTheLevel) {
     pools().AddObjPool(kSpark, "Effect/Spark", 2);
     host::Object& board = engine().CreateObject("Board");
     host::Object* s = pools().SpawnEffect(kSpark, &board, true);
-    auto* spin = Glow(s)->Get<SpinPart>();
     auto tween = s->Get<objType>()->RunTween(host::TweenFloat([s] { return s->localPosition().x; },
                                                               [s](float x) {
                                                                   s->SetLocalPosition({x, 2, 0});
                                                               },
                                                               5.0f, 1.0f));
     Step(4);
-    EXPECT_GT(spin->frames, 0);
+    EXPECT_GT(Spin(s)->NormalizedTime(), 0.0f);
 
     loop->PauseGame();
-    const int framesAtPause = spin->frames;
+    const float spinAtPause = Spin(s)->NormalizedTime();
     const float xAtPause = s->localPosition().x;
-    // Handed out while paused: held at once.
+    // Handed out under a parent while paused: held at once.
     host::Object* late = pools().SpawnEffect(kSpark, &board, true);
-    auto* lateSpin = Glow(late)->Get<SpinPart>();
     Step(20);
-    EXPECT_EQ(spin->frames, framesAtPause);
+    EXPECT_EQ(Spin(s)->NormalizedTime(), spinAtPause);
+    EXPECT_FALSE(Spin(s)->enabled());
     EXPECT_EQ(s->localPosition().x, xAtPause);
-    EXPECT_EQ(lateSpin->frames, 0);
+    EXPECT_EQ(Spin(late)->NormalizedTime(), 0.0f);
     EXPECT_TRUE(s->Get<objType>()->IsPaused());
+    EXPECT_TRUE(late->Get<objType>()->IsPaused());
 
     loop->PlayGame();
     Step(4);
-    EXPECT_GT(spin->frames, framesAtPause);
-    EXPECT_GT(lateSpin->frames, 0);
+    EXPECT_GT(Spin(s)->NormalizedTime(), spinAtPause);
+    EXPECT_GT(Spin(late)->NormalizedTime(), 0.0f);
     EXPECT_GT(s->localPosition().x, xAtPause);
     EXPECT_TRUE(tween->IsActive());
+}
+
+TEST_F(PoolTest, AHandOutRunsTheAnimationsThatItsLastUserLeftPaused) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    host::Object* s = pools().SpawnEffect(kSpark, true);
+    s->Get<objType>()->Pause();  // its user stopped it and gave it back
+    ASSERT_TRUE(pool(kSpark).DeSpawn(s));
+    ASSERT_EQ(pools().SpawnEffect(kSpark, true), s);
+    EXPECT_TRUE(Spin(s)->enabled());
+    EXPECT_FALSE(s->Get<objType>()->IsPaused());
+    Step(4);
+    EXPECT_GT(Spin(s)->NormalizedTime(), 0.0f);
 }
 
 TEST_F(PoolTest, ReturningEverythingEmptiesTheHandedOutListsAndSurvivesASceneSwitch) {
@@ -332,6 +359,77 @@ TEST_F(PoolTest, TheConfigurationFillsEveryPoolWithItsCount) {
         ASSERT_NE(pools().Pool(id), nullptr);
         EXPECT_TRUE(pool(id).HasTemplate());
         EXPECT_EQ(pool(id).ReadyCount(), static_cast<std::size_t>(reg.count));
+    }
+    fh::GeneralConfig::ResetForTests();
+}
+
+TEST_F(PoolTest, ForgettingThePoolsLeavesTheCopiesInUseAlone) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 3);
+    host::Object& board = engine().CreateObject("Board");
+    host::Ref<host::Object> onBoard = pools().SpawnEffect(kSpark, &board, true)->ref();
+    host::Ref<host::Object> loose = pools().SpawnEffect(kSpark, true)->ref();  // under its pool's container
+    host::Ref<host::Object> idle = pool(kSpark).PrefabDeActiveList[0];
+
+    // The configuration is loaded once more: the same ids, new pools.
+    pools().Init();
+    pools().AddObjPool(kSpark, "Effect/Spark", 1);
+    Step();
+    ASSERT_TRUE(onBoard);
+    ASSERT_TRUE(loose);
+    EXPECT_TRUE(onBoard->activeInHierarchy());
+    EXPECT_EQ(onBoard->parent(), &board);
+    EXPECT_TRUE(loose->activeInHierarchy());
+    EXPECT_FALSE(idle) << "an idle copy of a forgotten pool can never be taken again";
+    EXPECT_EQ(pools().OrphanCount(), 2u);
+    host::Object* fresh = pools().SpawnEffect(kSpark, true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, onBoard.get());
+    EXPECT_NE(fresh, loose.get());
+
+    // They still pause and resume with the level.
+    loop->PauseGame();
+    EXPECT_FALSE(Spin(onBoard.get())->enabled());
+    loop->PlayGame();
+    EXPECT_TRUE(Spin(onBoard.get())->enabled());
+
+    // Returned, one goes away instead of staying on the board; the new pool is not touched.
+    pools().DeSpawnEffect(onBoard.get(), 0.0f);
+    Step(2);
+    EXPECT_FALSE(onBoard);
+    EXPECT_TRUE(pool(kSpark).IsHandedOut(fresh));
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 0u);
+    // Returning everything (a scene switch) takes the last one too.
+    pools().DeSpawnAllEffect();
+    Step();
+    EXPECT_FALSE(loose);
+    EXPECT_EQ(pools().OrphanCount(), 0u);
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 1u);
+}
+
+TEST_F(PoolTest, ASecondConfigurationLoadKeepsAnEffectInUseAndRefillsEveryPool) {
+    host::Resources::SetRoot(FH_RESOURCES_DIR);
+    fh::GeneralConfig::Load();
+    ASSERT_FALSE(pools().PoolScriptsDic.empty());
+    const int id = pools().PoolScriptsDic.begin()->first;
+    host::Object& board = engine().CreateObject("Board");
+    host::Ref<host::Object> inUse = pools().SpawnEffect(id, &board, true)->ref();
+    host::Object* root = pools().poolObjParent.get();
+    ASSERT_NE(root, nullptr);
+    Step();
+    const std::size_t containers = root->ChildCount();
+
+    fh::GeneralConfig::Load();
+    Step();
+    ASSERT_TRUE(inUse);
+    EXPECT_TRUE(inUse->activeInHierarchy());
+    EXPECT_EQ(inUse->parent(), &board);
+    // One root, and the forgotten pools' containers and idle copies gone with them.
+    EXPECT_EQ(pools().poolObjParent.get(), root);
+    EXPECT_EQ(root->ChildCount(), containers);
+    for (const auto& [pid, reg] : pools().PoolRegistrations()) {
+        SCOPED_TRACE(reg.templatePath);
+        EXPECT_EQ(pool(pid).ReadyCount(), static_cast<std::size_t>(reg.count));
+        EXPECT_FALSE(pool(pid).IsHandedOut(inUse.get()));
     }
     fh::GeneralConfig::ResetForTests();
 }

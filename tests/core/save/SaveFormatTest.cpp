@@ -45,11 +45,29 @@ struct WrongTypeUserData {
         visit("coin", r.coin...);
     }
 };
-struct WrongLengthUserData {
-    std::array<std::int32_t, 4> DailyOfferLevel{};
+// A record whose fixed arrays have N elements where the save record has 3.
+template <std::size_t N>
+struct OtherLengthUserData {
+    std::int32_t coin = 0;
+    std::array<std::int32_t, N> DailyOfferLevel{};
+    std::array<bool, N> DailyOfferReward{};
+    std::array<std::string, N> PreGetDailyOfferTime2;
     template <class Visit, class... R>
     static void VisitFields(Visit&& visit, R&... r) {
+        visit("coin", r.coin...);
         visit("DailyOfferLevel", r.DailyOfferLevel...);
+        visit("DailyOfferReward", r.DailyOfferReward...);
+        visit("PreGetDailyOfferTime2", r.PreGetDailyOfferTime2...);
+    }
+    static OtherLengthUserData Filled() {
+        OtherLengthUserData r;
+        r.coin = 4321;
+        for (std::size_t i = 0; i < N; ++i) {
+            r.DailyOfferLevel[i] = static_cast<std::int32_t>(10 + i);
+            r.DailyOfferReward[i] = true;
+            r.PreGetDailyOfferTime2[i] = "2026:01:0" + std::to_string(i + 1);
+        }
+        return r;
     }
 };
 }  // namespace fh::savetest
@@ -61,8 +79,8 @@ template <>
 struct SaveType<savetest::NewerUserData> : SaveType<UserData> {};
 template <>
 struct SaveType<savetest::WrongTypeUserData> : SaveType<UserData> {};
-template <>
-struct SaveType<savetest::WrongLengthUserData> : SaveType<UserData> {};
+template <std::size_t N>
+struct SaveType<savetest::OtherLengthUserData<N>> : SaveType<UserData> {};
 }  // namespace fh::nrbf
 
 namespace fh {
@@ -196,12 +214,44 @@ TEST(SaveFormat, AMemberOfTheWrongShapeIsAnErrorNamingIt) {
     EXPECT_NE(s.error().find("Quillfen.GameEngine.Common.UserData.coin: declared as Int64, expected Int32"),
               std::string::npos)
         << s.error();
-
-    s = DeserializeUserData(nrbf::Encode(savetest::WrongLengthUserData{}), out);
-    ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.error().find("UserData.DailyOfferLevel: an array of 4 elements, expected 3"), std::string::npos)
-        << s.error();
     EXPECT_EQ(FirstDifference(out, before), "");  // a failed read leaves the record alone
+}
+
+// An older or foreign record with fixed arrays of another length still loads: the rest of the save
+// matters more than a few elements.
+template <std::size_t N>
+void ExpectReadCutOrPadded(const char* what) {
+    SCOPED_TRACE(what);
+    UserData out = UserData::Blank();
+    std::vector<std::string> notes;
+    const SaveStatus s = DeserializeUserData(nrbf::Encode(savetest::OtherLengthUserData<N>::Filled()), out, &notes);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(out.coin, 4321);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bool kept = i < N;
+        EXPECT_EQ(out.DailyOfferLevel[i], kept ? static_cast<std::int32_t>(10 + i) : 0);
+        EXPECT_EQ(out.DailyOfferReward[i], kept);
+        EXPECT_EQ(out.PreGetDailyOfferTime2[i], kept ? "2026:01:0" + std::to_string(i + 1) : "");
+    }
+    ASSERT_EQ(notes.size(), 3u);
+    const std::string expected = "Quillfen.GameEngine.Common.UserData.DailyOfferLevel: an array of " +
+                                 std::to_string(N) + " elements, expected 3";
+    EXPECT_EQ(notes[0].substr(0, expected.size()), expected) << notes[0];
+    EXPECT_NE(notes[2].find("UserData.PreGetDailyOfferTime2"), std::string::npos) << notes[2];
+    EXPECT_NE(notes[0].find(N > 3 ? "past 3 are dropped" : "missing ones read as blank"), std::string::npos)
+        << notes[0];
+}
+
+TEST(SaveFormat, AFixedArrayOfAnotherLengthIsReadCutOrPaddedWithANote) {
+    ExpectReadCutOrPadded<5>("longer");
+    ExpectReadCutOrPadded<2>("shorter");
+    ExpectReadCutOrPadded<0>("empty");
+    // The right length reads without a note.
+    std::vector<std::string> notes;
+    UserData out = UserData::Blank();
+    ASSERT_TRUE(DeserializeUserData(nrbf::Encode(savetest::OtherLengthUserData<3>::Filled()), out, &notes).ok());
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST(SaveFormat, TheRootMustBeTheRecordTheFileHolds) {

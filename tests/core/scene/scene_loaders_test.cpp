@@ -8,6 +8,7 @@
 #include "core/events/GlobalVariables.h"
 #include "core/lang/LanguageKeys.h"
 #include "core/scene/BaseSceneManager.h"
+#include "core/scene/DontDestroy.h"
 #include "core/scene/ReloadCastleScene.h"
 #include "core/scene/SceneTrans.h"
 #include "core/scene/SceneType.h"
@@ -151,6 +152,42 @@ TEST_F(BaseSceneManagerTest, PartsThatAreNotThereAreReported) {
     EXPECT_NE(err.find("\"Nobody\""), std::string::npos) << err;
     EXPECT_FALSE(m.sceneUI);
     EXPECT_FALSE(m.roleNode);
+}
+
+// ---- keep-alive ----
+
+TEST_F(SceneSwitchTest, AKeptObjectIsMarkedWhenItStartsNotWhenItWakes) {
+    struct Case {
+        const char* name;
+        bool componentEnabled;
+        bool kept;
+    };
+    const Case cases[] = {{"Started", true, true}, {"NeverStarted", false, false}};
+    engine().NewScene("First");
+    std::vector<host::Ref<host::Object>> made;
+    for (const auto& c : cases) {
+        host::Object& o = engine().CreateObject(c.name);
+        auto& keep = o.Add<fh::DontDestroy>();  // wakes at once
+        keep.SetEnabled(c.componentEnabled);
+        EXPECT_FALSE(o.survivesSceneSwitch()) << c.name << ": woken, not started yet";
+        made.push_back(o.ref());
+    }
+    Step();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(made[i]);
+        EXPECT_EQ(made[i]->survivesSceneSwitch(), cases[i].kept);
+    }
+    engine().NewScene("Second");
+    Step();
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(static_cast<bool>(made[i]), cases[i].kept) << cases[i].name;
+
+    // Replaced before it started: it goes with its scene.
+    host::Ref<host::Object> early = engine().CreateObject("Early").ref();
+    early->Add<fh::DontDestroy>();
+    engine().NewScene("Third");
+    Step();
+    EXPECT_FALSE(early);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "SceneSwitchFixture.h"
-#include "castle/CastleSceneUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "core/events/GlobalVariables.h"
 #include "core/scene/SceneType.h"
 #include "host/components.h"
-#include "level/GameSceneUIManager.h"
+#include "level/ui/GameSceneManager.h"
+#include "level/ui/GameSceneUIManager.h"
 
 namespace scenetest {
 namespace {
@@ -284,6 +286,42 @@ TEST_F(SceneSwitchTest, EachTargetTearsDownTheInterfaceItHasNoUseForAndReturnsTh
             EXPECT_FALSE(castle);
             Step(Frames(2));  // let the curtain open and the reload scene move on
         }
+}
+
+// ---- the current scene manager ----
+
+TEST_F(SceneSwitchTest, TheSceneManagerOfEachSceneIsTheCurrentOneWhileItsSceneRuns) {
+    for (const char* name : {"CastleScene", "GameScene"})
+        WriteText(std::string("_Scenes/") + name + ".json", std::string(R"({"name": ")") + name +
+                                                                R"(", "objects": [{"name": "Manager",
+                "components": [{"type": ")" + name + R"(Manager"}]}]})");
+    SceneTransManager& m = Curtain();
+    Step();
+    ASSERT_FALSE(SceneTransManager::currentSceneManager);
+    struct Case {
+        SceneType target;
+        std::function<fh::BaseSceneManager*()> manager;  // null: the scene has none
+    };
+    const Case cases[] = {
+        {SceneType::CastleScene, [] { return fh::CastleSceneManager::Instance(); }},
+        {SceneType::GameScene, [] { return fh::GameSceneManager::Instance(); }},
+        {SceneType::CastleScene, [] { return fh::CastleSceneManager::Instance(); }},
+        {SceneType::LoadingScene, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fh::SceneName(c.target));
+        m.TransToSwitch(c.target);
+        ASSERT_TRUE(engine().StepUntil([&] { return engine().activeScene().name() == fh::SceneName(c.target); },
+                                       Frames(1)));
+        if (c.manager) {
+            ASSERT_NE(c.manager(), nullptr);
+            EXPECT_EQ(SceneTransManager::currentSceneManager.get(), c.manager());
+            EXPECT_EQ(&SceneTransManager::currentSceneManager->object(), engine().Find("Manager"));
+        } else {
+            EXPECT_FALSE(SceneTransManager::currentSceneManager) << "the last one went with its scene";
+        }
+        Step(Frames(1.5));  // the curtain opens
+    }
 }
 
 // ---- without the curtain ----

@@ -14,15 +14,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "core/lang/LanguageConfig.h"
 #include "core/config/GeneralConfig.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
+#include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/time/TimeHelper.h"
 #include "core/loop/UpdateManager.h"
 #include "host/components.h"
 #include "host/platform.h"
@@ -36,6 +39,8 @@
 class PurchaseTest : public EngineTest {
 protected:
     static constexpr double kNow = 1'800'000'000.0;  // a fixed "now" (UTC seconds)
+    // The same instant as the record counts time: local seconds since year 1 (the zone is UTC here).
+    static constexpr std::int64_t kNowInRecord = static_cast<std::int64_t>(kNow) + fh::TimeHelper::kEpochOffsetSeconds;
 
     void SetUp() override {
         EngineTest::SetUp();
@@ -52,6 +57,7 @@ protected:
         if (!fh::LanguageConfig::Loaded()) fh::LanguageConfig::Load();
     }
     void TearDown() override {
+        fh::DebugUtils::SetSink(nullptr);
         EngineTest::TearDown();
         fh::SdkProxy::Reset();
         fh::MyAppClientFactory::Reset();
@@ -156,7 +162,17 @@ protected:
         purchaser->BuyProduct(sale ? id + fh::ShopConfig::GetShopItemCount() : id);
     }
 
+    // The printed log lines from now on, into `logLines`.
+    void CaptureLog() {
+        fh::DebugUtils::SetSink([this](fh::LogType, const std::string& line) { logLines.push_back(line); });
+    }
+    bool Logged(const std::string& part) const {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
     std::filesystem::path dir;
+    std::vector<std::string> logLines;
     fh::DialogManagerTemp* dialogs = nullptr;
     fh::Purchaser* purchaser = nullptr;
     int successMessages = 0, failMessages = 0;

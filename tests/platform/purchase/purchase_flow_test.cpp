@@ -92,10 +92,10 @@ TEST_P(PaidPurchaseTest, GrantsTheRowSavesItAndShowsTheSuccessPage) {
     const UserData saved = SavedRecord();
     ExpectGranted(saved, expected);
     if (expected.addedSeconds > 0 && !before.unlimitedLife) {
-        EXPECT_EQ(saved.unlimitedLifeStartTM, static_cast<std::int64_t>(kNow));
+        EXPECT_EQ(saved.unlimitedLifeStartTM, kNowInRecord);
     }
     EXPECT_EQ(saved.moneySpend, before.moneySpend + Purchaser::RoundPrice(row.CostMoney));
-    EXPECT_EQ(saved.LastBuyTime, static_cast<std::int64_t>(kNow));
+    EXPECT_EQ(saved.LastBuyTime, kNowInRecord);
     EXPECT_EQ(saved.productData, row);
 }
 
@@ -103,6 +103,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaidPurchaseTest,
                          ::testing::Values(RowCase{"FirstCoinOffer", 1, false}, RowCase{"BundleWithLives", 7, false},
                                            RowCase{"SaleBundle", 3, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseTest, BoughtUnlimitedLivesAreStillRunningAMinuteLater) {
+    Boot();
+    engine().clock().SetLocalOffset(-5 * 3600);  // a zone behind UTC
+    ASSERT_FALSE(Record().unlimitedLife);
+    fh::GlobalVariables::PurchasingID = Purchaser::kDailyOfferId;
+    purchaser->BuyProductID("daily6");  // 30 minutes of unlimited lives at the first streak level
+    ASSERT_TRUE(StepUntilResult());
+    engine().clock().AdvanceNow(60);
+    const UserData saved = SavedRecord();
+    ASSERT_TRUE(saved.unlimitedLife);
+    ASSERT_EQ(saved.unlimitedLifeTM, 30 * 60);
+    // What is left, counted on the record's own clock as the lives keeper counts it.
+    const std::int64_t now = fh::TimeHelper::LocalSeconds();
+    EXPECT_EQ(saved.unlimitedLifeStartTM + saved.unlimitedLifeTM - now, 29 * 60);
+    EXPECT_EQ(now - saved.LastBuyTime, 60) << "the purchase was a minute ago";
+}
 
 TEST_F(PurchaseTest, ThePurchasingFlagClearsSixtySecondsAfterASuccess) {
     Boot();
@@ -418,6 +435,104 @@ TEST_F(PurchaseTest, ASecondBuyWhileTheStoreIsOpenIsRefusedAndTheFirstIsGrantedA
     // Once the first has landed a new buy goes through.
     BuyRow(3);
     EXPECT_EQ(Record().productData->ID, 3);
+}
+
+}  // namespace
+
+// ---- a store that does not answer ----
+
+namespace {
+
+constexpr int kFramesPerSecond = 64;
+
+class SilentStoreTest : public PurchaseTest {
+protected:
+    // Pays succeed only after `answerSeconds`, far beyond the time a buyer waits.
+    void BootWithStoreAnsweringAfter(int answerSeconds) {
+        WriteSdkFile([&](nlohmann::json& f) { f["pay"] = {{"policy", "succeed"}, {"delayMs", answerSeconds * 1000}}; });
+        Boot();
+        CaptureLog();
+    }
+    void StepSeconds(int seconds) { Step(seconds * kFramesPerSecond); }
+    bool StepUntilSuccesses(int n, int maxSeconds) {
+        return engine().StepUntil([&] { return successMessages >= n; }, maxSeconds * kFramesPerSecond);
+    }
+    static constexpr const char* kGivenUp = "is given up";
+};
+
+TEST_F(SilentStoreTest, APaymentWithNoAnswerIsGivenUpAfterTwoMinutesAndANewBuyStarts) {
+    BootWithStoreAnsweringAfter(100'000);
+    BuyRow(7);
+    const int firstPay = host::Prefs::GetInt("payId");
+    StepSeconds(119);
+    BuyRow(3);
+    EXPECT_EQ(Record().productData->ID, 7) << "refused while the store may still answer";
+    EXPECT_EQ(fh::Toast::Showing(), Purchaser::kStillGrantingMessage);
+    EXPECT_FALSE(Logged(kGivenUp));
+
+    StepSeconds(2);
+    EXPECT_TRUE(Logged(kGivenUp));
+    EXPECT_FALSE(purchaser->PaymentWithStore());
+    BuyRow(3);
+    ASSERT_TRUE(Record().productData.has_value());
+    EXPECT_EQ(Record().productData->ID, 3);
+    EXPECT_NE(host::Prefs::GetInt("payId"), firstPay) << "the new payment went to the store";
+    EXPECT_TRUE(purchaser->PaymentWithStore());
+    EXPECT_EQ(failMessages + successMessages, 0);
+}
+
+TEST_F(SilentStoreTest, ALateSuccessOfAGivenUpPaymentIsGrantedOnceAsThatPayment) {
+    BootWithStoreAnsweringAfter(200);
+    const UserData before = Record();
+    BuyRow(7);
+    const ShopConfigData bought = *Record().productData;
+    StepSeconds(121);
+    ASSERT_TRUE(Logged(kGivenUp));
+    EXPECT_FALSE(DialogOpen());
+
+    ASSERT_TRUE(StepUntilResult(90 * kFramesPerSecond)) << "the store answers at 200 s";
+    EXPECT_TRUE(Dialog()->success);
+    EXPECT_EQ(lastSuccessRecord, bought);
+    // The store says it once more; nothing of ours awaits it.
+    fh::SdkProxy::Instance().events.OnPaySuccess.Raise(nullptr, {});
+    StepSeconds(2);
+    EXPECT_EQ(successMessages, 1);
+    EXPECT_FALSE(Purchaser::GrantPending());
+    const UserData granted = SavedRecord();
+    ExpectGranted(granted, Expect(before, bought));
+
+    Restart();
+    const UserData later = SavedRecord();
+    EXPECT_EQ(later.coin, granted.coin);
+    EXPECT_EQ(later.unlimitedLifeTM, granted.unlimitedLifeTM);
+    EXPECT_EQ(later.moneySpend, granted.moneySpend);
+}
+
+TEST_F(SilentStoreTest, ANewBuyAfterGivingUpAndTheLateAnswerAreEachGrantedAsBought) {
+    BootWithStoreAnsweringAfter(200);
+    const UserData before = Record();
+    BuyRow(7);
+    const ShopConfigData first = *Record().productData;
+    StepSeconds(121);
+    BuyRow(3);
+    const ShopConfigData second = *Record().productData;
+    ASSERT_EQ(second.ID, 3);
+
+    // At 200 s the store answers the first payment, while the second is with it.
+    ASSERT_TRUE(StepUntilSuccesses(1, 90));
+    EXPECT_EQ(lastSuccessRecord, first);
+    EXPECT_TRUE(purchaser->PaymentWithStore());
+    const UserData afterFirst = SavedRecord();
+    ExpectGranted(afterFirst, Expect(before, first));
+
+    // At 321 s it answers the second, given up by then too.
+    ASSERT_TRUE(StepUntilSuccesses(2, 130));
+    EXPECT_EQ(lastSuccessRecord, second);
+    EXPECT_FALSE(purchaser->PaymentWithStore());
+    StepSeconds(2);
+    EXPECT_EQ(successMessages, 2);
+    ExpectGranted(SavedRecord(), Expect(afterFirst, second));
+    EXPECT_EQ(failMessages, 0);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(PurchaseOffersTest, UnlimitedLivesStartOrGrowAndOtherGoodsAddToTheirCount
     d.unlimitedLife = false;
     Purchaser::GetGoods(7, 30);
     EXPECT_TRUE(d.unlimitedLife);
-    EXPECT_EQ(d.unlimitedLifeStartTM, static_cast<std::int64_t>(kNow));
+    EXPECT_EQ(d.unlimitedLifeStartTM, kNowInRecord);
     EXPECT_EQ(d.unlimitedLifeTM, 1800);
 
     const std::int64_t start = d.unlimitedLifeStartTM - 600;  // running for ten minutes

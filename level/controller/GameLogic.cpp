@@ -1,0 +1,513 @@
+#include "level/controller/GameLogic.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/data/UserDataManager.h"
+#include "core/debug/DebugUtils.h"
+#include "core/events/GlobalVariables.h"
+#include "core/save/SaveWriter.h"
+#include "core/events/MessageDispatcher.h"
+#include "host/components.h"
+#include "host/draw_list.h"
+#include "host/engine.h"
+#include "host/ui_input.h"
+#include "core/loop/UpdateManager.h"
+#include <cmath>
+#include "host/templates.h"
+#include "level/render/BoardView.h"
+#include "level/controller/LevelFile.h"
+#include "match3/AreaMoveTool.h"
+#include "match3/Board.h"
+#include "match3/MatchRules.h"
+#include "match3/SkillManager.h"
+#include "match3/ObstacleRules.h"
+#include "core/audio/AudioManager.h"
+#include "level/ui/GameSceneUIManager.h"
+#include "core/dialog/DialogManagerTemp.h"
+#include "match3/GetHaveElementAndCellTool.h"
+#include "match3/LogicMessages.h"
+#include "match3/ProcessTool.h"
+#include "match3/RemoveMatchTool.h"
+#include "core/config/PlayGameData.h"
+#include "core/config/TestConfig.h"
+#include "match3/PingYuType.h"
+
+namespace fh {
+
+HOST_REGISTER_BEHAVIOUR(GameLogic);
+
+GameLogic::GameLogic() = default;
+GameLogic::~GameLogic() = default;
+
+void GameLogic::OnWake() {
+    SceneSingleton::OnWake();
+    InstallMatchRules();
+    RegisterHintHandlers();
+    MessageDispatcher& bus = MessageDispatcher::Instance();
+    bus.RegisterMessageHandler(MessageDispatcherType::MoveArea,
+                               MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
+    bus.RegisterMessageHandler(MessageDispatcherType::MoveMap,
+                               MessageHandler(*this, "MoveMap", [this](std::uint32_t id, const std::any& a) { MoveMapRequest(id, a); }));
+    bus.RegisterMessageHandler(MessageDispatcherType::PlayerCanPlay,
+                               MessageHandler(*this, "PlayerCanPlay", [this](std::uint32_t id, const std::any& a) {
+                                   EnableOrDeEnablePlayerControll(id, a);
+                               }));
+}
+
+void GameLogic::OnStart() { StartLevel(); }
+
+void GameLogic::OnDestroy() {
+    MessageDispatcher& bus = MessageDispatcher::Instance();
+    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveArea, MessageHandler(this, "MoveArea", nullptr));
+    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveMap, MessageHandler(this, "MoveMap", nullptr));
+    bus.UnRegisterMessageHandler(MessageDispatcherType::PlayerCanPlay, MessageHandler(this, "PlayerCanPlay", nullptr));
+    UnregisterHintHandlers();
+    SceneSingleton::OnDestroy();
+    // The level's jobs, routines and queued messages refer to its boards: they end with them.
+    if (UpdateManager* loop = UpdateManager::Instance()) loop->EndLevel();
+    boardViews.clear();
+    currentBoard = nullptr;
+    boardArray.clear();
+}
+
+bool GameLogic::StartLevel() {
+    // The scene manager may ask first so its heading can show the level's moves.
+    if (startTried) return levelLoaded;
+    startTried = true;
+    host::Engine& engine = host::Engine::Get();
+    if (!BoardParent) BoardParent = engine.Find("BoardParent");
+    if (!BoardParent) BoardParent = &engine.CreateObject("BoardParent");
+
+    // The attempt starts now: its report measures from here, and no moves were bought yet.
+    GlobalVariables::LevelStartTime = AnalyticsNowSeconds();
+    GlobalVariables::UseAddStep = false;
+    const int level = UserDataManager::Instance().GetService().curLevel;
+    LevelData loaded;
+    if (!LevelFile::TakeHandedOver(level, loaded) && !LevelFile::Load(level, loaded)) {
+        DebugUtils::ContentError(LevelFile::ResourcePath(level), "level " + std::to_string(level) + " cannot be played");
+        return false;
+    }
+    levelData = std::move(loaded);
+    levelData.level = level;
+    // Once a colour weight list is held for the process, level texts no longer carry their own.
+    if (levelData.probabilityList.empty() && GlobalVariables::probabilityList)
+        levelData.probabilityList = *GlobalVariables::probabilityList;
+    probabilityList = levelData.probabilityList;
+    WeightDic = PlayGameData::Instance().WeightDic;
+    tarIDArray = ProcessTool::TargetIds(levelData.targetList);
+
+    for (std::size_t k = 0; k < levelData.boardData.size(); ++k) {
+        host::Object& holder = engine.CreateObject("Board " + std::to_string(k), BoardParent);
+        holder.SetLocalPosition({BoardSpacing * static_cast<float>(k), 0, 0});
+        // Everything of a board hangs under its container, which an area change scrolls.
+        host::Object& container = engine.CreateObject("container", &holder);
+        auto board = std::make_unique<Board>();
+        board->SetLogic(this);
+        board->container = container.ref();
+        board->IsRefeshElementByInit = [this](Board& b) { IsRefeshElementByInit(b); };
+        if (!board->Create(levelData, static_cast<int>(k))) {
+            DebugUtils::ContentError(LevelFile::ResourcePath(level), "board " + std::to_string(k) + " cannot be built");
+            engine.Destroy(holder);
+            continue;
+        }
+        BoardView& view = container.Add<BoardView>();
+        view.Build(*board);
+        boardViews.push_back(&view);
+        boardArray.push_back(std::move(board));
+    }
+    if (boardArray.empty()) return false;
+    // A board is built standing at its last area; play opens on the current one, in place.
+    for (auto& b : boardArray) AreaMoveTool::SetAnchorPointByInit(*b, b->currArea, false);
+    currMap = 0;
+    currentBoard = boardArray.front().get();
+    levelLoaded = true;
+    FitToScreen();
+    // The targets are shown once the boards stand, so their grass and clouds can be counted.
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->InitTargetInfo(tarIDArray);
+    return true;
+}
+
+void GameLogic::MoveMap(int map, std::function<void()> arrived) {
+    if (map < 0 || static_cast<std::size_t>(map) >= boardArray.size()) {
+        DebugUtils::LogError(DebugType::Other, "no board " + std::to_string(map) + " in this level");
+        return;
+    }
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
+    const int from = currMap;
+    for (auto& b : boardArray) b->canCheckMapChange = false;
+    boardArray[static_cast<std::size_t>(map)]->canCheckMapChange = true;
+    currMap = map;
+    isMapMoving = true;
+    // Play moves to the new board once it stands in view.
+    auto done = [this, map, arrived = std::move(arrived)] {
+        if (static_cast<std::size_t>(map) < boardArray.size()) currentBoard = boardArray[static_cast<std::size_t>(map)].get();
+        isMapMoving = false;
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
+        if (arrived) arrived();
+    };
+    if (!BoardParent) {
+        done();
+        return;
+    }
+    // Boards hang BoardSpacing apart in the parent's own units, so the slide is scaled with it.
+    host::Vec3 target = BoardParent->localPosition();
+    target.x -= BoardSpacing * BoardParent->localScale().x * static_cast<float>(map - from);
+    AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(done));
+}
+
+void GameLogic::OnMoveCountChanged() {
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->SetMoveText(levelData.move - TotleMoveCount());
+    if (TotleMoveCount() < levelData.move) {
+        isDestroyAnyThing = true;
+        return;
+    }
+    if (isFinish || !currentBoard) return;
+    ProcessTool::GameEndUIDeal(*currentBoard, [this] { LoseAction(); }, 1.5f);
+}
+
+void GameLogic::LoseAction() {
+    if (isFinish) return;
+    DebugUtils::Log(DebugType::Other, "Game Lose Level " + std::to_string(UserDataManager::Instance().GetService().curLevel));
+    if (continueNum == 0)
+        for (std::size_t k = 1; k < tarIDArray.size() && k - 1 < target.size(); ++k) {
+            const std::size_t slot = static_cast<std::size_t>(tarIDArray[k]);
+            target[k - 1] = slot < levelData.targetListByCollect.size() ? levelData.targetListByCollect[slot] : 0;
+        }
+    ++continueNum;
+    isLost = true;
+    {
+        // The record and the level report go to the writer together.
+        SaveWriter::Batch handOver;
+        StartAnalyticsIEnumerator(2);
+    }
+    if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
+}
+
+void GameLogic::OnFrame() {
+    UpdateManager* loop = UpdateManager::Instance();
+    if (!levelLoaded || !currentBoard) return;
+    // Developer shortcut: report the attempt as won.
+    if (TestConfig::active && host::Engine::Get().input().KeyDown(host::Key::A)) StartAnalyticsIEnumerator(1);
+    if (loop && (loop->isPause || !loop->isCanUpdateInGameScene())) return;
+    const float dt = host::Engine::Get().clock().deltaTime;
+    StepEndUpdate(dt);
+    HintUpdate(dt);
+    TapUpdate(dt);
+}
+
+void GameLogic::EnableOrDeEnablePlayerControll(std::uint32_t, const std::any& arg) {
+    const bool* v = std::any_cast<bool>(&arg);
+    if (!v) return;
+    if (*v && (isFinish || TotleMoveCount() >= levelData.move)) return;
+    isUserCanPlay = *v;
+    if (currentBoard) StopTip(0, currentBoard);
+    isTipEnable = *v;
+}
+
+void GameLogic::TapUpdate(float dt) {
+    currentClickCD += dt;
+    Board& board = *currentBoard;
+    const host::InputState& in = host::Engine::Get().input();
+    // Without a press, a hold or a release there is nothing to do: the camera is not even asked for.
+    if (!in.pointer.wentDown && !in.pointer.down && !in.pointer.wentUp) return;
+    const host::Camera* cam = host::Camera::Main();
+    if (!cam) return;
+    const host::Vec3 world = cam->CanvasToWorld(in.pointer.position);
+
+    // A held drag hands over to the piece once the pointer leaves its square.
+    if (in.pointer.down && !in.pointer.wentDown) {
+        if (Element* drag = board.currentDragElem; drag && drag->dragged && board.Owns(drag)) {
+            const host::Vec3 local = board.ToLocal(world);
+            const float half = Board::CellSize * 0.5f;
+            if (std::fabs(local.x - drag->localPosition.x) > half || std::fabs(local.y - drag->localPosition.y) > half) {
+                board.currentDragElem = nullptr;
+                drag->OnPointerExit(world);
+            }
+        }
+    }
+
+    const bool tap = in.pointer.wentDown && currentClickCD > pressClickCD && board.movingCount() == 0 && !host::PressBeganOverUi();
+    if (!tap) {
+        if (in.pointer.wentUp && board.currentDragElem) {
+            board.currentDragElem->dragged = false;
+            board.currentDragElem = nullptr;
+        }
+        return;
+    }
+    currentClickCD = 0;
+    Element* piece = board.PieceAtWorld(world);
+    if (!piece || !isUserCanPlay || !AreaMoveTool::InWindow(board, piece->row(), piece->col())) return;
+    Cell* cell = piece->cell();
+    const int t = piece->typeCode();
+    const bool selectable = piece->IsBomb() || piece->IsStandard() || piece->IsJewel() || piece->IsShell() || piece->IsTreasure();
+    if (!cell || cell->Blocked() || !selectable || piece->moving()) return;
+    (void)t;
+    Element* selected = board.currentTouchElem;
+    if (isCanDoubleActiveBomb && dropType() != DropType::Glove && piece == selected) {
+        board.currentTouchElem = nullptr;
+        piece->ProcessDoubleClick();
+        return;
+    }
+    if (!selected || !board.Owns(selected) || !GetHaveElementAndCellTool::ElementsIsNeighbor(*selected, *piece)) {
+        board.currentTouchElem = piece;
+        board.currentDragElem = piece;
+        piece->dragged = true;
+        piece->dragStartPos = world;
+        board.tapMarkerPosition = ProcessTool::GetPosition(board, piece->row(), piece->col());
+        board.tapMarkerShown = true;
+        if (co.Valid()) StopRoutine(co);
+        Board* b = &board;
+        if (UpdateManager* loop = UpdateManager::Instance())
+            loop->AddUpdateToManager(MakeAction([this, b](float) {
+                co = StartRoutine(CancelCurrentTouchElem(b));
+                return true;
+            }));
+        return;
+    }
+    if (selected->moving() || piece->moving()) return;
+    board.tapMarkerShown = false;
+    if (UpdateManager* loop = UpdateManager::Instance())
+        loop->AddMessageToLogicUpdate({LogicMessageType::SwitchElement,
+                                       SwitchMessage(&board, selected, piece, true,
+                                                     GetHaveElementAndCellTool::GetDirToElements(*selected, *piece))});
+    board.currentTouchElem = nullptr;
+}
+
+host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {
+    if (UpdateManager* loop = UpdateManager::Instance()) co_await loop->WaitLevelTime(2.0f);
+    if (board) {
+        board->currentTouchElem = nullptr;
+        board->tapMarkerShown = false;
+    }
+    co_return;
+}
+
+void GameLogic::StepEndUpdate(float dt) {
+    StepFinish += dt;
+    if (StepFinish <= StillTime || StepFinish >= 30000.0f || currentBoard->movingCount() >= 1) return;
+    if (SkillManager* skills = SkillManager::Instance(); skills && skills->GetIsSkilling()) return;
+    StepFinish = 300000000.0f;  // off until something moves again
+    PlayerControlFinish(*currentBoard);
+}
+
+namespace {
+
+// The praise grade of a count against its four thresholds (None when below the first).
+PingYuType Grade(int n, int awesome, int amazing, int terrific, int magnificent) {
+    if (n >= magnificent) return PingYuType::Magnificent;
+    if (n >= terrific) return PingYuType::Terrific;
+    if (n >= amazing) return PingYuType::Amazing;
+    if (n >= awesome) return PingYuType::Awesome;
+    return PingYuType::None;
+}
+
+// The clouds spread or grow and the treasures rise a stage; true when a cloud spread was tried.
+bool ObstaclesTurn(GameLogic& logic, Board& board) {
+    bool tried = false;
+    if (logic.currentWhiteCloudNum != 0 && !logic.isDestroyWhiteCloud) {
+        if (Element* target = ObstacleRules::GetWhiteCloudTarget(board)) {
+            if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("cloud_spread", false, 1.0f);
+            target->CreateStandard(ToInt(ElementType::Cloud_0), true, true);
+        }
+        tried = true;
+    }
+    if (logic.currentBlackCloudNum != 0 && !logic.isDestroyBlackCloud) {
+        const std::vector<Element*> targets = ObstacleRules::GetBlackCloudTarget(board);
+        for (std::size_t k = 0; k < targets.size() && k < 2; ++k) {
+            if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("cloud_spread", false, 1.0f);
+            Element* t = targets[k];
+            t->CreateStandard(t->color == ToInt(ElementType::Cloud_1) ? ToInt(ElementType::Cloud_2) : ToInt(ElementType::Cloud_1),
+                              true, true);
+        }
+        tried = true;
+    }
+    // A treasure that was marked at the last spent move rises a stage; the others are marked now.
+    for (Cell* cell : ObstacleRules::GetTreasures(board)) {
+        Element* t = cell->element();
+        if (!t) continue;
+        if (t->isCanClose) t->Upgrade();
+        else t->isCanClose = true;
+    }
+    return tried;
+}
+
+}  // namespace
+
+void GameLogic::PlayerControlFinish(Board& board) {
+    if (isFinish && !isFinishStep) return;
+    const bool moveSpent = isDestroyAnyThing;
+    canDropJewel = true;
+    IsReadyToTrasport = true;
+    IsReadyToFindFish = true;
+    isFinishStep = false;
+    isMoveCountReduce = false;
+
+    // The obstacles take their turn after a spent move.
+    const bool spreadTried = moveSpent && ObstaclesTurn(*this, board);
+
+    const DemoConfig& c = PlayGameData::Instance().gameConfig;
+    const PingYuType removed =
+        Grade(RemoveNum, c.awesomeRemoveNum, c.amazingRemoveNum, c.terrificRemoveNum, c.magnificentRemoveNum);
+    const PingYuType matched =
+        Grade(matchNum, c.awesomeComborNum, c.amazingComborNum, c.terrificComborNum, c.magnificentComborNum);
+    RemoveNum = 0;
+    matchNum = 0;
+    float wait = spreadTried ? 0.3f : 0.0f;
+    const PingYuType best = std::max(removed, matched);
+    if (best != PingYuType::None) {
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PingYu, static_cast<int>(best));
+        wait = 0.0f;
+    }
+    isDestroyWhiteCloud = isDestroyBlackCloud = isDestroyAnyThing = false;
+
+    Board* b = &board;
+    auto finish = [this, b] {
+        if (currMap < static_cast<int>(boardArray.size()) - 1 && !isMapMoving) {
+            if (ProcessTool::targetIsZero(*b)) {
+                MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveMap, MoveAreaInfo(b, MoveAreaInfo::NoArea, currMap + 1));
+                return;
+            }
+        } else if (b->currArea < static_cast<int>(b->data.areaList.size()) - 1 && !isAreaMoving) {
+            if (ProcessTool::targetIsZero(*b)) {
+                MessageDispatcher::Instance().SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(b, b->currArea + 1));
+                return;
+            }
+        }
+        if (isDie(*b)) {
+            if (IsRefeshElement(*b)) return;
+            // No animated reshuffle available: reshuffle at once.
+            IsRefeshElementByInit(*b);
+        }
+        MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
+    };
+    UpdateManager* loop = UpdateManager::Instance();
+    if (!loop) {
+        finish();
+        return;
+    }
+    // After the wait, and at least one frame later, as every level job.
+    auto counted = std::make_shared<float>(0.0f);
+    loop->AddUpdateToManager(MakeAction([counted, wait, finish](float frame) {
+        if (*counted > wait) {
+            finish();
+            return true;
+        }
+        *counted += frame;
+        return false;
+    }));
+}
+
+void GameLogic::MoveArea(std::uint32_t, const std::any& arg) {
+    const MoveAreaInfo* info = std::any_cast<MoveAreaInfo>(&arg);
+    if (!info)
+        if (auto* shared = std::any_cast<std::shared_ptr<MoveAreaInfo>>(&arg)) info = shared->get();
+    if (!info || !info->board) {
+        DebugUtils::LogError(DebugType::Other, "MoveArea without a board");
+        return;
+    }
+    Board& board = *info->board;
+    board.canCheckAreaChange = true;
+    board.currArea = info->newAreaIndex;
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
+    AreaMoveTool::SetAnchorPoint(board, info->newAreaIndex, true);
+}
+
+void GameLogic::MoveMapRequest(std::uint32_t, const std::any& arg) {
+    const MoveAreaInfo* info = std::any_cast<MoveAreaInfo>(&arg);
+    if (!info)
+        if (auto* shared = std::any_cast<std::shared_ptr<MoveAreaInfo>>(&arg)) info = shared->get();
+    if (!info) {
+        DebugUtils::LogError(DebugType::Other, "MoveMap without a target board");
+        return;
+    }
+    MoveMap(info->newAreaIndex);
+}
+
+void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
+    if (info.list.size() <= 1 || info.otherList.empty()) return;
+    if (!tipInfo || info.type > tipInfo->type || (info.type == tipInfo->type && info.totalWeight > tipInfo->totalWeight))
+        tipInfo = info;
+}
+
+bool GameLogic::isDie(Board& board) {
+    tipInfo.reset();
+    bestBomb = nullptr;
+    auto swapPieces = [](Cell& a, Cell& b) {
+        Element* pa = a.element();
+        Element* pb = b.element();
+        a.setElement(pb);
+        b.setElement(pa);
+        pa->setRow(b.row);
+        pa->setCol(b.col);
+        pb->setRow(a.row);
+        pb->setCol(a.col);
+    };
+    // Rows upward, and in each row columns from the right.
+    for (int row = board.levelRowStart; row <= board.levelRowEnd; ++row)
+        for (int col = board.levelColEnd; col >= board.levelColStart; --col) {
+            Cell* cell = board.GetCell(row, col);
+            if (!cell || !cell->element() || cell->element()->typeCode() <= 0 || cell->Blocked()) continue;
+            Element* scanned = cell->element();
+            if (scanned->IsBomb() && (!bestBomb || bestBomb->typeCode() < scanned->typeCode())) bestBomb = scanned;
+            for (Cell* other : GetHaveElementAndCellTool::GetCellAround4(board, row, col)) {
+                Element* partner = other->element();
+                if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
+                swapPieces(*cell, *other);
+                RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
+                info.otherList.push_back(scanned);
+                swapPieces(*cell, *other);
+                SetTipTarget(info);
+            }
+        }
+    const bool kept = tipInfo && tipInfo->type != ElementType::None;
+    return !bestBomb && !kept;
+}
+
+bool GameLogic::IsRefeshElementByInit(Board& board) {
+    if (!isDie(board)) return false;
+    for (int k = 0; k < MaxRefresh; ++k) {
+        DebugUtils::Log(DebugType::Other, "死局！");
+        board.RefreshBoard();
+        if (!isDie(board)) {
+            DebugUtils::Log(DebugType::Other, "刷新成功！");
+            return true;
+        }
+    }
+    // A board no reshuffle can save is a content fault: say so even in release runs.
+    DebugUtils::LogErrorAlways(DebugType::Other, "刷新次数过多，场景中无法形成可消除组合！");
+    return true;
+}
+
+void GameLogic::FitToScreen() {
+    if (boardViews.empty()) return;
+    const host::Camera* cam = host::Camera::Main();
+    const float halfH = cam ? cam->orthographicSize : 6.755f;
+    const float halfW = halfH * static_cast<float>(host::kCanvasWidth) / static_cast<float>(host::kCanvasHeight);
+    const host::Vec3 camPos = cam ? cam->object().position() : host::Vec3{};
+
+    // Every board shares one scale, so a board change keeps the pieces' size.
+    // Only the current area of a board shows, so the largest area sets the scale.
+    float w = 0, h = 0;
+    for (const auto& b : boardArray)
+        for (const Area& a : b->data.areaList) {
+            w = std::max(w, static_cast<float>(a.end.x - a.start.x + 1) * Board::CellSize);
+            h = std::max(h, static_cast<float>(a.start.y - a.end.y + 1) * Board::CellSize);
+        }
+    if (w <= 0 || h <= 0) return;
+    const float scale =
+        std::min((2 * halfW - 2 * SideMargin) / w, (2 * halfH - TopReserve - BottomReserve) / h);
+    BoardParent->SetLocalScale({scale, scale, 1});
+    const float centreY = camPos.y + (BottomReserve - TopReserve) * 0.5f;
+    BoardParent->SetPosition({camPos.x - BoardSpacing * scale * static_cast<float>(currMap), centreY, 0});
+
+    // The scene's frame sits behind the board being played.
+    if (host::Object* frame = host::Engine::Get().Find("Board"))
+        if (auto* s = frame->Get<host::Sprite>()) {
+            s->size = {w * scale + 0.3f, h * scale + 0.3f};
+            frame->SetPosition({camPos.x, centreY, 0});
+        }
+}
+
+}  // namespace fh

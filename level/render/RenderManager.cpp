@@ -1,0 +1,114 @@
+#include "level/render/RenderManager.h"
+
+#include <array>
+
+#include "host/templates.h"
+#include "level/controller/GameLogic.h"
+#include "match3/Board.h"
+#include "match3/Element.h"
+
+namespace fh {
+
+HOST_REGISTER_BEHAVIOUR(RenderManager);
+
+namespace {
+
+// A piece may be destroyed between the frame its message was sent and the drain (or its board
+// may never have been kept). While a level controller runs, a piece that none of its boards keeps
+// is not touched.
+template <class Record>
+bool PieceStillThere(const Record& m) {
+    const Element* piece = m.renderer;
+    if (!piece || m.alive.expired()) return false;
+    const GameLogic* logic = GameLogic::Instance();
+    if (!logic) return true;
+    for (const auto& b : logic->boardArray)
+        if (b && b->Owns(piece)) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+std::array<RenderManager::KindHandler, RenderMessageTypeCount>& Handlers() {
+    static std::array<RenderManager::KindHandler, RenderMessageTypeCount> h;
+    return h;
+}
+}  // namespace
+
+void RenderManager::SetKindHandler(RenderMessageType kind, KindHandler handler) {
+    const int k = static_cast<int>(kind);
+    if (k >= 0 && k < RenderMessageTypeCount) Handlers()[static_cast<std::size_t>(k)] = std::move(handler);
+}
+
+const RenderManager::KindHandler* RenderManager::HandlerOf(RenderMessageType kind) {
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= RenderMessageTypeCount) return nullptr;
+    const KindHandler& h = Handlers()[static_cast<std::size_t>(k)];
+    return h ? &h : nullptr;
+}
+
+void RenderManager::Send(RenderMessageType type, std::any payload) {
+    if (RenderManager* rm = Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
+}
+
+void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
+
+bool RenderManager::Play(const RenderMessageEvent& e) {
+    const int kind = static_cast<int>(e.type);
+    if (kind < 0 || kind >= RenderMessageTypeCount) return false;
+    switch (e.type) {
+        case RenderMessageType::ShowOrHideSprite: {
+            const auto* m = e.As<render::ShowOrHideSprite>();
+            if (!m) return false;
+            if (PieceStillThere(*m)) m->renderer->img.enabled = m->flag;
+            break;
+        }
+        case RenderMessageType::ChangeSprite: {
+            const auto* m = e.As<render::ChangeSprite>();
+            if (!m) return false;
+            if (PieceStillThere(*m)) m->renderer->img.sprite = m->sprite;
+            break;
+        }
+        default:
+            if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
+            else if (player) player(e);
+            break;
+    }
+    return true;
+}
+
+void RenderManager::RenderUpdate() {
+    if (renderMessageList.empty() || draining_) return;
+    // The lists keep their room from frame to frame, so a steady stream allocates nothing.
+    for (auto& e : renderMessageList) currentRenderMessageList.push_back(std::move(e));
+    renderMessageList.clear();
+
+    struct Drain {
+        RenderManager& rm;
+        ~Drain() {
+            rm.currentRenderMessageList.clear();
+            rm.draining_ = false;
+            rm.clearedWhileDraining_ = false;
+        }
+    } drain{*this};
+    draining_ = true;
+    // By index: handlers only ever append to the pending list, never to this one.
+    for (std::size_t i = 0; i < currentRenderMessageList.size() && !clearedWhileDraining_; ++i) {
+        const RenderMessageEvent& e = currentRenderMessageList[i];
+        const RenderMessageType kind = e.type;
+        if (Play(e)) played.push_back(kind);
+    }
+}
+
+void RenderManager::ClearData() {
+    renderMessageList.clear();
+    if (draining_) {
+        // The message being played is still in use; the drain empties the list when it ends.
+        clearedWhileDraining_ = true;
+        return;
+    }
+    currentRenderMessageList.clear();
+}
+
+}  // namespace fh

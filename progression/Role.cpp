@@ -1,0 +1,17 @@
+#include "progression/Role.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/templates.h"
+#include "host/ui_settings.h"
+
+namespace fh {
+
+HOST_REGISTER_BEHAVIOUR(Role);
+
+void Role::Configure(const nlohmann::json& s) {
+    int type = host::SettingOr(s, "roleType", static_cast<int>(roleType));
+    if (type >= 0 && type <= static_cast<int>(RoleType::None)) roleType = static_cast<RoleType>(type);
+}
+
+}  // namespace fh
