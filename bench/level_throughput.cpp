@@ -32,16 +32,7 @@ level_soak::End PlayOne(int level, std::uint64_t seed, bool onDisk, long& frames
     bench::DataFolder folder(onDisk);
     std::filesystem::create_directories(folder.path() + "/Level");
     host::DataFolder::Set(folder.path());
-    host::EngineOptions eo;
-    eo.fixedFrameTime = 1.0 / 64.0;
-    eo.seed = seed;
-    host::Engine::Start(std::move(eo));
-    fh::MessageDispatcher::ResetForTests();
-    fh::GlobalVariables::ResetForTests();
-    fh::UserDataManager::ResetForTests();
-    host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
-    loopObject.Add<fh::UpdateManager>();
-    host::Engine::Get().KeepAcrossScenes(loopObject);
+    level_soak::StartEngine(seed);
     const level_soak::Game g = level_soak::Play(level, 20000, false);
     host::Engine::Get().SendAppPause(true);
     host::Engine::Stop();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FrameAction.h"
 #include "host/components.h"
 #include "host/object_tweens.h"
 #include "host/render.h"
@@ -68,17 +69,6 @@ std::vector<std::string> FrameCalls() {
     return out;
 }
 
-// Runs a change once, in its own per-frame call of the next frame.
-struct Actor : host::Behaviour {
-    std::function<void()> once;
-    void OnFrame() override {
-        if (auto f = std::move(once)) {
-            once = nullptr;
-            f();
-        }
-    }
-};
-
 TEST_F(FrameOrderTest, TheFrameLoopRunsFirstThenEveryOtherBehaviourInCreationOrderWhateverTurnedItOn) {
     engine().clock().fixedDeltaTime = 1.0f / 64.0f;  // one fixed step per frame
     auto& parent = engine().CreateObject("Parent");
@@ -112,7 +102,7 @@ enum class TurnOn { Enabled, ObjectActivated, ParentActivated, MovedOutOfAnInact
 class TurnedOnDuringTheFrameTest : public FrameOrderTest, public ::testing::WithParamInterface<TurnOn> {};
 
 TEST_P(TurnedOnDuringTheFrameTest, IsFirstCalledTheNextFrame) {
-    auto& actor = engine().CreateObject("Actor").Add<Actor>();
+    auto& actor = engine().CreateObject("Actor").Add<FrameAction>();
     auto& off = engine().CreateObject("Off");
     off.SetActive(false);
     auto& holder = engine().CreateObject("Holder");
@@ -165,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, TurnedOnDuringTheFrameTest,
                          });
 
 TEST_F(FrameOrderTest, ABehaviourTurnedOffDuringThePerFrameCallsIsNotCalledFromThen) {
-    auto& actor = engine().CreateObject("Actor").Add<Actor>();
+    auto& actor = engine().CreateObject("Actor").Add<FrameAction>();
     auto& parent = engine().CreateObject("Parent");
     auto& disabled = engine().CreateObject("Disabled").Add<Caller>("disabled");
     auto& deactivated = engine().CreateObject("Deactivated", &parent).Add<Caller>("deactivated");

@@ -4,22 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "FrameAction.h"
 #include "ui_test_fixture.h"
 
 namespace {
 
 using host::Object;
-
-// Runs a change once, in its own per-frame call.
-struct Changer : host::Behaviour {
-    std::function<void()> once;
-    void OnFrame() override {
-        if (auto f = std::move(once)) {
-            once = nullptr;
-            f();
-        }
-    }
-};
 
 // Counts the pointer's entries and exits.
 struct HoverCounter : host::Behaviour, host::PointerReceiver {
@@ -54,7 +44,7 @@ protected:
         w.off = &host::MakeUiObject(*ui, "Off", {0, 0});
         w.off->SetActive(false);
         w.other = &host::MakeUiCanvas("Other", -1);
-        changer = &engine().CreateObject("Changer").Add<Changer>();
+        changer = &engine().CreateObject("Changer").Add<FrameAction>();
     }
     Object& MakeCover(Object& parent) {
         return host::MakeImage(parent, "Cover", {0, 0}, {300, 200}, {0, 0, 0, 0.5f}, "").object();
@@ -69,7 +59,7 @@ protected:
         return hit;
     }
     World w;
-    Changer* changer = nullptr;
+    FrameAction* changer = nullptr;
 };
 
 TEST_P(HitChangeTest, TheNextPressHitsWhatIsThereThen) {
@@ -132,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, HitChangeTest, ::testing::ValuesIn(kCases),
 TEST_F(UiTest, APointerAtRestFindsWhatCameAndWentAtItsNextMove) {
     Object& spot = host::MakeImage(*ui, "Spot", {0, 0}, {200, 200}, {1, 1, 1, 1}, "").object();
     auto& hover = spot.Add<HoverCounter>();
-    auto& changer = engine().CreateObject("Changer").Add<Changer>();
+    auto& changer = engine().CreateObject("Changer").Add<FrameAction>();
     float y = 0;
     auto nudge = [&] {
         y += 1;

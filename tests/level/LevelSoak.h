@@ -11,6 +11,7 @@
 #include "../match3/Soak.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
+#include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
@@ -41,6 +42,21 @@ struct Game {
     long busiestFrame = 0;  // which frame of the game
     std::vector<std::string> faults;
 };
+
+// Starts a fresh engine for one game on the data folder already set, as the soaks do: 1/64 s frames,
+// the process-wide state reset, the frame loop kept across scenes.
+inline void StartEngine(std::uint64_t seed) {
+    host::EngineOptions eo;
+    eo.fixedFrameTime = 1.0 / 64.0;
+    eo.seed = seed;
+    host::Engine::Start(std::move(eo));
+    fh::MessageDispatcher::ResetForTests();
+    fh::GlobalVariables::ResetForTests();
+    fh::UserDataManager::ResetForTests();
+    host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
+    loopObject.Add<fh::UpdateManager>();
+    host::Engine::Get().KeepAcrossScenes(loopObject);
+}
 
 // Plays level `level` by itself until GameEnd, the lose path or `maxFrames`; `check` off skips the
 // board checks (for throughput figures).

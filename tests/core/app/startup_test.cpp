@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CoreFixture.h"
+#include "FrameAction.h"
 #include "castle/scene/CastleSceneManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
@@ -187,17 +188,6 @@ TEST_F(StartupTest, APauseSavesTheRecord) {
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
 }
-
-// Runs an action once, in its own per-frame call.
-struct FrameAction : host::Behaviour {
-    std::function<void()> once;
-    void OnFrame() override {
-        if (auto f = std::move(once)) {
-            once = nullptr;
-            f();
-        }
-    }
-};
 
 TEST_F(StartupTest, LosingTheFocusWritesTheSaveAFrameHandedOver) {
     Step(5);

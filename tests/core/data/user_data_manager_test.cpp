@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "FrameAction.h"
 #include "core/app/ApplicationController.h"
 #include "core/app/InitGame.h"
 #include "core/config/GeneralConfig.h"
@@ -379,17 +380,6 @@ TEST_F(UserDataManagerTest, ACrashDuringASaveLeavesAReadableSave) {
         EXPECT_EQ(Restart().GetCoin(), 700);
     }
 }
-
-// Runs an action once, in its own per-frame call.
-struct FrameAction : host::Behaviour {
-    std::function<void()> once;
-    void OnFrame() override {
-        if (auto f = std::move(once)) {
-            once = nullptr;
-            f();
-        }
-    }
-};
 
 TEST_F(UserDataManagerTest, ASaveAskedTwiceInOneFrameWritesTheNewestRecord) {
     auto& m = Restart();
