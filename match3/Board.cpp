@@ -473,7 +473,7 @@ bool Board::Create(const LevelData& level, int index) {
         DebugUtils::LogErrorAlways(DebugType::Other, "no board record " + std::to_string(index));
         return false;
     }
-    logic->probabilityList = level.probabilityList;
+    if (!logic->probabilityList) logic->probabilityList = level.probabilityList;
     return Create(level.boardData[static_cast<std::size_t>(index)]);
 }
 

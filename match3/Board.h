@@ -48,7 +48,8 @@ public:
     // Builds from `data` with the colour weights in probabilityList. False when the record has no
     // areas or does not fit its own size (logged); the board is then unusable.
     bool Create(const BoardData& data);
-    // Takes the level's colour weights and its board record number `index`.
+    // Board record number `index` of `level`; the colour weights are the level's unless the controller
+    // holds a list already.
     bool Create(const LevelData& level, int index);
 
     // Creates the layer pieces of one cell from its map code.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/events/MessageDispatcher.h"
+#include "core/events/WeightList.h"
 #include "level/controller/LevelData.h"
 #include "match3/DropType.h"
 #include "match3/ElementType.h"
@@ -21,7 +22,9 @@ public:
     virtual ~GameLogicState() = default;
 
     LevelData levelData;
-    std::vector<int> probabilityList;  // colour weights, index 0 for colour 1
+    // Colour weights, index 0 for colour 1. The level controller shares the process-wide list; a board
+    // built alone takes its level's.
+    WeightList probabilityList;
     // 0, then the target slots whose level-file count is not 0, ascending; position k is the k-th icon.
     std::vector<int> tarIDArray{0};
     std::map<int, int> WeightDic;  // piece code -> hint weight, the level's copy of the tuning table
@@ -37,6 +40,11 @@ public:
     int totalNumBeGrass = 0;
     int currentWhiteCloudNum = 0;
     int currentBlackCloudNum = 0;
+    // The cells still to be grassed (the grass target's total) and the result of the last match test.
+    int TotalNumBeGrass() const { return totalNumBeGrass; }
+    void setTotalNumBeGrass(int cells) { totalNumBeGrass = cells; }
+    ElementType RemoveTrue() const { return removeTrue; }
+    void setRemoveTrue(ElementType result) { removeTrue = result; }
     // The clouds on the boards, white and black: the cloud target's total.
     int TotalNumBeCloud() const { return currentWhiteCloudNum + currentBlackCloudNum; }
     bool isDestroyWhiteCloud = false;
@@ -50,7 +58,7 @@ public:
     bool isMoveCountReduce = false;
 
     // Idle timers, seconds; every write of a board's moving count sets them to 0.
-    // StepFinish starts high so the first still frame of a level ends a step and opens input.
+    // StepFinish starts high so the first still frame of a level ends a step (unheard until play starts).
     float currentCD = 0, currentTipWaitCD = 0, currentClickCD = 0, currentCheckDieCD = 0, StepFinish = 20;
 
     std::array<int, 4> target{};

@@ -77,7 +77,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 void ApplyDeveloperAids(const CommandLine& cl) {
     if (cl.level > 0 || cl.castle || cl.autoplay || cl.debug) TestConfig::active = true;
-    if (cl.level > 0) TestConfig::devStartLevel = cl.level;
+    if (cl.level > 0) {
+        TestConfig::devStartLevel = cl.level;
+        // The rules that read the start level in developer runs see the level entered.
+        TestConfig::startLevel = cl.level;
+    }
     if (cl.castle) TestConfig::devEnterCastle = true;
     if (cl.autoplay) TestConfig::isAutoMatch = true;
     if (cl.debug) {

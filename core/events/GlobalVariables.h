@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/events/WeightList.h"
 #include "core/scene/SceneType.h"
 
 namespace fh {
@@ -29,7 +30,8 @@ public:
     static inline bool LevelFirstPass = false;
     static inline bool UnderChangeItemControl = false;
     static inline int ChallenageNum = -1;
-    static inline std::optional<std::vector<int>> probabilityList;  // none until a level sets it
+    // The colour weights shared by the attempts at a level until it is won; none until a level sets it.
+    static inline WeightList probabilityList;
     static inline int FlyingGoldCoinCount = 0;
     static inline int LevelStartTime = 0;
     static inline bool UseAddStep = false;

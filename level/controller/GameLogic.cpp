@@ -32,6 +32,8 @@
 #include "match3/RemoveMatchTool.h"
 #include "core/config/PlayGameData.h"
 #include "core/config/TestConfig.h"
+#include "level/render/RenderManager.h"
+#include "match3/DealElementTool.h"
 #include "match3/PingYuType.h"
 
 namespace fh {
@@ -41,92 +43,25 @@ HOST_REGISTER_BEHAVIOUR(GameLogic);
 GameLogic::GameLogic() = default;
 GameLogic::~GameLogic() = default;
 
+void GameLogic::Configure(const nlohmann::json& s) { yifenerPath_ = s.value("yifener", yifenerPath_); }
+
 void GameLogic::OnWake() {
     SceneSingleton::OnWake();
     InstallMatchRules();
-    RegisterHintHandlers();
-    MessageDispatcher& bus = MessageDispatcher::Instance();
-    bus.RegisterMessageHandler(MessageDispatcherType::MoveArea,
-                               MessageHandler(*this, "MoveArea", [this](std::uint32_t id, const std::any& a) { MoveArea(id, a); }));
-    bus.RegisterMessageHandler(MessageDispatcherType::MoveMap,
-                               MessageHandler(*this, "MoveMap", [this](std::uint32_t id, const std::any& a) { MoveMapRequest(id, a); }));
-    bus.RegisterMessageHandler(MessageDispatcherType::PlayerCanPlay,
-                               MessageHandler(*this, "PlayerCanPlay", [this](std::uint32_t id, const std::any& a) {
-                                   EnableOrDeEnablePlayerControll(id, a);
-                               }));
+    GameTemplate = host::Resources::LoadJson(GameTemplatePath);
+    if (!yifener && !yifenerPath_.empty()) yifener = host::Engine::Get().Find(yifenerPath_);
 }
 
 void GameLogic::OnStart() { StartLevel(); }
 
 void GameLogic::OnDestroy() {
-    MessageDispatcher& bus = MessageDispatcher::Instance();
-    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveArea, MessageHandler(this, "MoveArea", nullptr));
-    bus.UnRegisterMessageHandler(MessageDispatcherType::MoveMap, MessageHandler(this, "MoveMap", nullptr));
-    bus.UnRegisterMessageHandler(MessageDispatcherType::PlayerCanPlay, MessageHandler(this, "PlayerCanPlay", nullptr));
-    UnregisterHintHandlers();
+    UnRegisterMessageHandlers();
     SceneSingleton::OnDestroy();
     // The level's jobs, routines and queued messages refer to its boards: they end with them.
     if (UpdateManager* loop = UpdateManager::Instance()) loop->EndLevel();
     boardViews.clear();
     currentBoard = nullptr;
     boardArray.clear();
-}
-
-bool GameLogic::StartLevel() {
-    // The scene manager may ask first so its heading can show the level's moves.
-    if (startTried) return levelLoaded;
-    startTried = true;
-    host::Engine& engine = host::Engine::Get();
-    if (!BoardParent) BoardParent = engine.Find("BoardParent");
-    if (!BoardParent) BoardParent = &engine.CreateObject("BoardParent");
-
-    // The attempt starts now: its report measures from here, and no moves were bought yet.
-    GlobalVariables::LevelStartTime = AnalyticsNowSeconds();
-    GlobalVariables::UseAddStep = false;
-    const int level = UserDataManager::Instance().GetService().curLevel;
-    LevelData loaded;
-    if (!LevelFile::TakeHandedOver(level, loaded) && !LevelFile::Load(level, loaded)) {
-        DebugUtils::ContentError(LevelFile::ResourcePath(level), "level " + std::to_string(level) + " cannot be played");
-        return false;
-    }
-    levelData = std::move(loaded);
-    levelData.level = level;
-    // Once a colour weight list is held for the process, level texts no longer carry their own.
-    if (levelData.probabilityList.empty() && GlobalVariables::probabilityList)
-        levelData.probabilityList = *GlobalVariables::probabilityList;
-    probabilityList = levelData.probabilityList;
-    WeightDic = PlayGameData::Instance().WeightDic;
-    tarIDArray = ProcessTool::TargetIds(levelData.targetList);
-
-    for (std::size_t k = 0; k < levelData.boardData.size(); ++k) {
-        host::Object& holder = engine.CreateObject("Board " + std::to_string(k), BoardParent);
-        holder.SetLocalPosition({BoardSpacing * static_cast<float>(k), 0, 0});
-        // Everything of a board hangs under its container, which an area change scrolls.
-        host::Object& container = engine.CreateObject("container", &holder);
-        auto board = std::make_unique<Board>();
-        board->SetLogic(this);
-        board->container = container.ref();
-        board->IsRefeshElementByInit = [this](Board& b) { IsRefeshElementByInit(b); };
-        if (!board->Create(levelData, static_cast<int>(k))) {
-            DebugUtils::ContentError(LevelFile::ResourcePath(level), "board " + std::to_string(k) + " cannot be built");
-            engine.Destroy(holder);
-            continue;
-        }
-        BoardView& view = container.Add<BoardView>();
-        view.Build(*board);
-        boardViews.push_back(&view);
-        boardArray.push_back(std::move(board));
-    }
-    if (boardArray.empty()) return false;
-    // A board is built standing at its last area; play opens on the current one, in place.
-    for (auto& b : boardArray) AreaMoveTool::SetAnchorPointByInit(*b, b->currArea, false);
-    currMap = 0;
-    currentBoard = boardArray.front().get();
-    levelLoaded = true;
-    FitToScreen();
-    // The targets are shown once the boards stand, so their grass and clouds can be counted.
-    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->InitTargetInfo(tarIDArray);
-    return true;
 }
 
 void GameLogic::MoveMap(int map, std::function<void()> arrived) {
@@ -202,6 +137,7 @@ void GameLogic::EnableOrDeEnablePlayerControll(std::uint32_t, const std::any& ar
     if (!v) return;
     if (*v && (isFinish || TotleMoveCount() >= levelData.move)) return;
     isUserCanPlay = *v;
+    if (*v) autoSearchPending_ = true;
     if (currentBoard) StopTip(0, currentBoard);
     isTipEnable = *v;
 }
@@ -240,10 +176,10 @@ void GameLogic::TapUpdate(float dt) {
     Element* piece = board.PieceAtWorld(world);
     if (!piece || !isUserCanPlay || !AreaMoveTool::InWindow(board, piece->row(), piece->col())) return;
     Cell* cell = piece->cell();
-    const int t = piece->typeCode();
+    if (cell && (dropType() == DropType::Hammer || dropType() == DropType::Spoon)) UseTool(board, *cell);
+    // The same tap goes on to the selection, with the tool given back by then.
     const bool selectable = piece->IsBomb() || piece->IsStandard() || piece->IsJewel() || piece->IsShell() || piece->IsTreasure();
     if (!cell || cell->Blocked() || !selectable || piece->moving()) return;
-    (void)t;
     Element* selected = board.currentTouchElem;
     if (isCanDoubleActiveBomb && dropType() != DropType::Glove && piece == selected) {
         board.currentTouchElem = nullptr;
@@ -273,6 +209,52 @@ void GameLogic::TapUpdate(float dt) {
                                        SwitchMessage(&board, selected, piece, true,
                                                      GetHaveElementAndCellTool::GetDirToElements(*selected, *piece))});
     board.currentTouchElem = nullptr;
+}
+
+void GameLogic::UseTool(Board& board, Cell& cell) {
+    const DropType tool = dropType();
+    board.tapMarkerShown = false;
+    RenderManager::Send(tool == DropType::Hammer ? RenderMessageType::HammerHit : RenderMessageType::SpoonHit,
+                        board.ToWorld(ProcessTool::GetPosition(board, cell.row, cell.col)));
+    DropUsed(tool, true);
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::DoubleClickSuccess, &board);
+    // The blow lands when the tool's effect does; the board counts as moving until then.
+    board.setMovingCount(board.movingCount() + 1);
+    Board* b = &board;
+    Cell* c = &cell;
+    UpdateManager::AfterLevelTime(ToolHitTime, board.aliveToken(), [b, c, tool] {
+        constexpr int kFromTool = ToInt(ElementType::None);
+        if (tool == DropType::Hammer) {
+            if (DealElementTool::RemoveRow) DealElementTool::RemoveRow(*b, c->row, c->col, c->isHavaGrass, kFromTool);
+            if (DealElementTool::RemoveCol) DealElementTool::RemoveCol(*b, c->row, c->col, c->isHavaGrass, kFromTool);
+        } else if (UpdateManager* loop = UpdateManager::Instance()) {
+            RemoveInfoList list = MakeRemoveInfoList();
+            list->push_back(std::make_shared<ElementRemoveInfo>(c, false, true, false, SpoonRemoveDelay, nullptr,
+                                                                ElementType::None, ElementType::None, true));
+            loop->AddMessageToLogicUpdate(
+                {LogicMessageType::RemoveElementList, RemoveElementListMessage(list, 0, b, 0, nullptr, ElementType::None)});
+        }
+        b->setMovingCount(b->movingCount() - 1);
+    });
+}
+
+void GameLogic::DropUsed(DropType type, bool isSuccessful) {
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->DropUsed(type, isSuccessful);
+    else setDropType(DropType::None);
+}
+
+void GameLogic::PressEsc(std::uint32_t, const std::any&) {
+    DialogManagerTemp* dialogs = DialogManagerTemp::Instance();
+    if ((dialogs && dialogs->IsDialogShowing()) || isFinish || !isUserCanPlay || isGuiding) return;
+    if (dropType() != DropType::None) DropUsed(dropType(), false);
+    else if (dialogs) dialogs->ShowDialog(DialogType::QuitLevelDlg);
+}
+
+void GameLogic::TryToMoveCamera(std::uint32_t, const std::any&) {}
+
+void GameLogic::GameEnd(std::uint32_t, const std::any&) {
+    GlobalVariables::ChallenageNum = -1;
+    GlobalVariables::probabilityList.reset();
 }
 
 host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {
@@ -425,15 +407,26 @@ void GameLogic::MoveMapRequest(std::uint32_t, const std::any& arg) {
     MoveMap(info->newAreaIndex);
 }
 
+void GameLogic::setTipTarget(std::optional<RemoveCheckInfo> info) {
+    if (info) EffectTipTarget = *info;
+    _tipTarget = std::move(info);
+}
+
+void GameLogic::setBomb(Element* piece) {
+    _bomb = piece;
+    if (piece) EffectTipBomb = piece;
+}
+
 void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
     if (info.list.size() <= 1 || info.otherList.empty()) return;
-    if (!tipInfo || info.type > tipInfo->type || (info.type == tipInfo->type && info.totalWeight > tipInfo->totalWeight))
-        tipInfo = info;
+    const std::optional<RemoveCheckInfo>& kept = _tipTarget;
+    if (!kept || info.type > kept->type || (info.type == kept->type && info.totalWeight > kept->totalWeight))
+        setTipTarget(info);
 }
 
 bool GameLogic::isDie(Board& board) {
-    tipInfo.reset();
-    bestBomb = nullptr;
+    setTipTarget(std::nullopt);
+    setBomb(nullptr);
     auto swapPieces = [](Cell& a, Cell& b) {
         Element* pa = a.element();
         Element* pb = b.element();
@@ -450,7 +443,7 @@ bool GameLogic::isDie(Board& board) {
             Cell* cell = board.GetCell(row, col);
             if (!cell || !cell->element() || cell->element()->typeCode() <= 0 || cell->Blocked()) continue;
             Element* scanned = cell->element();
-            if (scanned->IsBomb() && (!bestBomb || bestBomb->typeCode() < scanned->typeCode())) bestBomb = scanned;
+            if (scanned->IsBomb() && (!_bomb || _bomb->typeCode() < scanned->typeCode())) setBomb(scanned);
             for (Cell* other : GetHaveElementAndCellTool::GetCellAround4(board, row, col)) {
                 Element* partner = other->element();
                 if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
@@ -461,8 +454,8 @@ bool GameLogic::isDie(Board& board) {
                 SetTipTarget(info);
             }
         }
-    const bool kept = tipInfo && tipInfo->type != ElementType::None;
-    return !bestBomb && !kept;
+    const bool kept = _tipTarget && _tipTarget->type != ElementType::None;
+    return !_bomb && !kept;
 }
 
 bool GameLogic::IsRefeshElementByInit(Board& board) {
@@ -500,7 +493,10 @@ void GameLogic::FitToScreen() {
         std::min((2 * halfW - 2 * SideMargin) / w, (2 * halfH - TopReserve - BottomReserve) / h);
     BoardParent->SetLocalScale({scale, scale, 1});
     const float centreY = camPos.y + (BottomReserve - TopReserve) * 0.5f;
-    BoardParent->SetPosition({camPos.x - BoardSpacing * scale * static_cast<float>(currMap), centreY, 0});
+    // The last board stands in view, so the board pan of the start tour ends on the first.
+    boardsHomeX_ = camPos.x;
+    const float boards = static_cast<float>(boardArray.size());
+    BoardParent->SetPosition({camPos.x + BoardSpacing * scale * (1.0f - boards), centreY, 0});
 
     // The scene's frame sits behind the board being played.
     if (host::Object* frame = host::Engine::Get().Find("Board"))

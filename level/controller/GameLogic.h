@@ -1,18 +1,26 @@
 #pragma once
-// The level controller: loads the running level when its scene starts, builds its boards and
-// shows them. Play itself grows here with the rules.
-#include <functional>
-#include <memory>
-#include <vector>
-
+// The level controller: loads the running level when its scene starts, builds its boards, shows
+// them on the start tour and opens the target notice; when the notice closes the start pieces are
+// placed and play begins. It holds the running attempt's state that the rules, the interface and the
+// level dialogs read and write.
 #include <any>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/config/Combo.h"
 #include "core/scene/SceneSingleton.h"
+#include "host/object.h"
 #include "host/routine.h"
 #include "level/controller/LevelData.h"
+#include "level/controller/LevelFile.h"
 #include "match3/ElementType.h"
 #include "match3/GameLogicState.h"
 #include "match3/RemoveCheckInfo.h"
@@ -28,19 +36,94 @@ public:
     GameLogic();
     ~GameLogic() override;
 
+    // Wake: becomes Instance and loads the board template. Start: the level is read and its boards
+    // built (StartLevel); the start tour follows a second later.
+    // Scene settings: "yifener", the path of the double-bee effect.
+    void Configure(const nlohmann::json& s) override;
     void OnWake() override;
     void OnStart() override;
+    // Key A (developer runs), then nothing while the level is paused; the step end, auto-play and
+    // the hint timer, and last the taps.
     void OnFrame() override;
     void OnDestroy() override;
 
+    // ---- The start. Reads the save's current level, takes the boosters chosen for it over, builds
+    // its boards from GameTemplate and queues the start tour; once. False (logged) when the level
+    // cannot be played: no board is built and the tour never runs.
+    bool StartLevel();
+    // The level read into levelData (an override file first), then the difficulty help; false when
+    // it cannot be read.
+    bool LoadSaveData();
+    // The start tour, a second after the start: a level of several boards pans across them, a board
+    // of several areas scrolls through them; then Init.
+    void StartTour();
+    // Opens the target notice with tarIDArray and only then starts hearing the level's messages.
+    void Init();
+    // Whether the start tour still runs (every area of every board is drawn meanwhile).
+    bool IsTouring() const { return touring_; }
+    // The ten handlers of the level's dispatcher messages; removed when the controller goes.
+    void RegisterMessageHandlers();
+    void UnRegisterMessageHandlers();
+    // Back to the start of the attempt without reading the level again.
+    void ResetGame();
+
+    // Seconds before the start tour, and how long each leg of it takes.
+    static constexpr float TourDelay = 1.0f;
+    static constexpr float MapTourTime = 2.0f;
+    static constexpr float AreaTourStepTime = 2.0f;
+
+    // Board template, loaded when the controller wakes.
+    std::optional<nlohmann::json> GameTemplate;
+    static constexpr const char* GameTemplatePath = "Prefabs/GameScene/Game";
+    // The double-bee effect of the level scene, shown when that booster starts the level.
+    host::Object* yifener = nullptr;
+
+    // The booster hand-over of the pre-level dialog, taken over at start and placed by GameStart.
+    bool CreateAreabomb = false;
+    bool CreateColorBomb = false;
+    bool CreateAreabomb2 = false;
+    bool CreateColorBomb2 = false;
+
+    // ---- The start pieces (when the notice closes) and the start of play.
+    // Places the win-streak reward and the pre-level boosters, then opens input after a moment.
+    void GameStart(std::uint32_t id, const std::any& arg);
+    // Opens the input gate.
+    void StartLogic();
+    // The start pieces of this attempt: the streak reward while a streak runs, then the boosters;
+    // consumes the booster flags and records them in boosterUsageData.
+    std::vector<Combo> TakeStartPieces();
+    static constexpr float StartPieceDelay = 1.0f;
+    static constexpr float DoubleBeeDelay = 3.0f;
+
+    // ---- The difficulty help: on some repeated attempts at a level up to 100, the colours still
+    // wanted spawn more often. `n` is the attempt number (GlobalVariables::ChallenageNum).
+    void AdjustHard(int n);
+    int AdjustNum = 2;
+    // Grade (hard 0..2) -> the attempts that get the help: levels up to 20, 21 to 40, above 40.
+    const std::map<int, std::array<int, 4>> hardDic1{{0, {1, 2, 3, 4}}, {1, {2, 3, 4, 5}}, {2, {3, 4, 5, 6}}};
+    const std::map<int, std::array<int, 4>> hardDic2{{0, {2, 3, 4, 5}}, {1, {4, 5, 6, 7}}, {2, {6, 7, 8, 9}}};
+    const std::map<int, std::array<int, 4>> hardDic3{{0, {3, 4, 5, 6}}, {1, {6, 7, 8, 9}}, {2, {9, 10, 11, 12}}};
+    static constexpr int HelpedLevels = LevelFile::kHelpedLevels;
+
     // ---- Input. The gate: the bus message PlayerCanPlay opens or closes touch input on pieces.
     void EnableOrDeEnablePlayerControll(std::uint32_t id, const std::any& canPlay);
-    // Taps select a piece, swap it with a tapped neighbour or set a selected special off; a drag of
-    // the selected piece is the piece's own. Runs every frame the level is not paused.
+    // Taps select a piece, swap it with a tapped neighbour, set a selected special off or apply the
+    // armed hammer or spoon; a drag of the selected piece is the piece's own. Runs every frame the
+    // level is not paused.
     void TapUpdate(float dt);
     // Drops the selection of `board` after 2 s of level time.
     host::Routine CancelCurrentTouchElem(Board* board);
+    // The back key in a level: gives an armed tool up, else asks whether to quit. Registered for no
+    // message.
+    void PressEsc(std::uint32_t id, const std::any& arg);
+    // An in-level tool's outcome, handed to the interface.
+    void DropUsed(DropType type, bool isSuccessful) override;
+    // Level seconds between a tool's tap and its blow.
+    static constexpr float ToolHitTime = 0.9f;
+    static constexpr float SpoonRemoveDelay = 0.2f;
     float pressClickCD = 0.1f;  // least time between two taps
+    // Hints follow the gate, and start shut: a hint chosen during the start tour or the notice would
+    // use the board's only candidate up, leaving the first move without one (and auto-play stuck).
     bool isTipEnable = false;
     bool isCanDoubleActiveBomb = true;
     host::RoutineHandle co;
@@ -50,7 +133,7 @@ public:
     static constexpr float StillTime = 0.4f;
     void StepEndUpdate(float dt);
     void PlayerControlFinish(Board& board);
-    bool isFinishStep = false;
+    bool isFinishStep = true;
     bool isDestroyAnyThing = false;
 
     // Boards sit this far apart along x, in the order of their records.
@@ -59,9 +142,6 @@ public:
     static constexpr float SideMargin = 0.3f;
     static constexpr float TopReserve = 2.2f;
     static constexpr float BottomReserve = 0.6f;
-
-    // Loads the save's current level and builds its boards, once; false (logged) when it cannot be played.
-    bool StartLevel();
 
     // Switches play to board `map` and slides the row of boards there over MapMoveTime; `arrived`
     // runs when it stands. An index outside the level is logged and ignored.
@@ -78,13 +158,22 @@ public:
     // playable already.
     bool IsRefeshElementByInit(Board& board);
     static constexpr int MaxRefresh = 12;
-    // The kept candidate of the last search, and the highest special it found.
-    std::optional<RemoveCheckInfo> tipInfo;
-    Element* bestBomb = nullptr;
+    // The kept candidate of the last search; storing one also keeps it as EffectTipTarget.
+    const std::optional<RemoveCheckInfo>& tipTarget() const { return _tipTarget; }
+    void setTipTarget(std::optional<RemoveCheckInfo> info);
+    // The highest special the last search found; storing one also keeps it as EffectTipBomb.
+    Element* Bomb() const { return _bomb; }
+    void setBomb(Element* piece);
+    // The last special hinted, kept to stop its hint.
+    Element* EffectTipBomb = nullptr;
 
     // The bus requests: move the current board to another area, or play another board.
     void MoveArea(std::uint32_t id, const std::any& info);
     void MoveMapRequest(std::uint32_t id, const std::any& info);
+    // Follows the jewel to the area that holds it (jewel messages).
+    void TryToMoveCamera(std::uint32_t id, const std::any& board);
+    // The level is won and its bonus is over: the next level starts at attempt 0 with its own weights.
+    void GameEnd(std::uint32_t id, const std::any& arg);
 
     // ---- The outcome of an attempt. The moves are counted by the rules; when the last one is used
     // with targets still open, the lose path waits for a still board and opens the lose dialog.
@@ -95,6 +184,15 @@ public:
     // bank share, the next level, the life back, saved. Once per won level.
     void SettleAccounts(const std::vector<Cell*>& bombCells, const std::vector<ElementType>& bombTypes);
     bool settled = false;
+    // The player's coins, scrolls and bank coins just before the win settlement.
+    int initCoinsNum = 0;
+    int initScrollNum = 0;
+    int initBankNum = 0;
+    int DropUseNum = 0;          // in-level tools used in this attempt
+    int watchVideoAddMoves = 0;  // the interface's moves-by-video offer
+    int watchVideoContinue = 0;  // video continues taken in this attempt
+    // Cells a fish swam out of during the current swim.
+    std::map<Cell*, bool> MovedFishCell;
 
     // ---- Hints, auto-play and the in-play reshuffle (their own source file).
     // Once per frame after the step end: the hint wait, and the developer auto-play.
@@ -114,7 +212,7 @@ public:
     // The move to show or play from the last search: one that makes a special; else the board's best
     // special (tapped twice) over a plain match; else the plain match; else the special alone.
     std::optional<RemoveCheckInfo> ChooseTip();
-    // The move last shown; a stop reaches the cells of its pieces.
+    // The move last picked; a stop reaches the cells of its pieces.
     std::optional<RemoveCheckInfo> EffectTipTarget;
     // The in-play reshuffle: input closes, the pieces gather for RefreshGatherTime, the board is
     // reshuffled (at most MaxRefresh times), and input opens RefreshReturnTime later.
@@ -151,7 +249,20 @@ protected:
 
 private:
     void FitToScreen();
+    // Builds board record `index` from GameTemplate under BoardParent; false (logged) when it cannot.
+    bool BuildBoard(int index);
+    void EndTour();
+    // The armed hammer or spoon falls on `cell`.
+    void UseTool(Board& board, Cell& cell);
     bool startTried = false;
+    bool touring_ = false;
+    bool mapTour_ = false;
+    float boardsHomeX_ = 0;  // where BoardParent stands with the first board in view
+    bool handlersRegistered_ = false;
+    std::string yifenerPath_;
+    bool autoSearchPending_ = false;  // input opened since auto-play last looked for a move
+    std::optional<RemoveCheckInfo> _tipTarget;
+    Element* _bomb = nullptr;
 };
 
 }  // namespace fh

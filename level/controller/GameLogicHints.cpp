@@ -34,16 +34,16 @@ void GameLogic::UnregisterHintHandlers() {
 
 std::optional<RemoveCheckInfo> GameLogic::ChooseTip() {
     // The special was found at the last search; it may have gone since.
-    Element* bomb = bestBomb && currentBoard && currentBoard->Owns(bestBomb) ? bestBomb : nullptr;
+    Element* bomb = Bomb() && currentBoard && currentBoard->Owns(Bomb()) ? Bomb() : nullptr;
     auto special = [&] {
         RemoveCheckInfo r(ElementType::ColorBomb, {bomb}, currentBoard, bomb);
         r.Track();
         return r;
     };
-    if (tipInfo) {
-        if (tipInfo->type == ElementType::None) return std::nullopt;
-        if (tipInfo->type == ElementType::Standard_0 && bomb) return special();
-        RemoveCheckInfo move = *tipInfo;
+    if (const std::optional<RemoveCheckInfo>& kept = tipTarget()) {
+        if (kept->type == ElementType::None) return std::nullopt;
+        if (kept->type == ElementType::Standard_0 && bomb) return special();
+        RemoveCheckInfo move = *kept;
         move.Track();
         return move;
     }
@@ -54,9 +54,14 @@ std::optional<RemoveCheckInfo> GameLogic::ChooseTip() {
 void GameLogic::HintUpdate(float dt) {
     // Developer auto-play: the move a hint would show is played, once input is open.
     if (TestConfig::active && TestConfig::isAutoMatch && !isGuiding && !isFinish && isUserCanPlay) {
+        // Input opened without a step end that searched the board (after an area change, say):
+        // the board is searched here, once per opening.
+        if (autoSearchPending_ && !tipTarget() && !Bomb() && currentBoard && currentBoard->movingCount() == 0)
+            isDie(*currentBoard);
+        autoSearchPending_ = false;
         if (std::optional<RemoveCheckInfo> move = ChooseTip()) AutoMatch(*move);
-        tipInfo.reset();
-        bestBomb = nullptr;
+        setTipTarget(std::nullopt);
+        setBomb(nullptr);
     }
 
     if (!isTipEnable || isGuiding || isTiping || isFinish) return;
@@ -67,8 +72,8 @@ void GameLogic::HintUpdate(float dt) {
     if (currentTipWaitCD < maxRefreshTime) return;
     isTiping = true;
     std::optional<RemoveCheckInfo> tip = ChooseTip();
-    tipInfo.reset();
-    bestBomb = nullptr;
+    setTipTarget(std::nullopt);
+    setBomb(nullptr);
     UpdateManager* loop = UpdateManager::Instance();
     if (!tip || !loop) return;
     EffectTipTarget = *tip;

@@ -50,9 +50,9 @@ void GameLogic::SettleAccounts(const std::vector<Cell*>& bombCells, const std::v
     const DemoConfig& tuning = PlayGameData::Instance().gameConfig;
 
     if (continueNum == 0) stepCount = levelData.move - TotleMoveCount();
-    const int initCoins = user.coin;
-    const int initScrolls = user.scrollNum;
-    const int initBank = data.GetBankNum();
+    const int initCoins = initCoinsNum = user.coin;
+    const int initScrolls = initScrollNum = user.scrollNum;
+    const int initBank = initBankNum = data.GetBankNum();
     DebugUtils::Log(DebugType::Other, "Game Win Level " + std::to_string(data.GetProgress()));
 
     const int hard = levelData.hard;

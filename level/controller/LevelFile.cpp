@@ -291,7 +291,15 @@ void ValidateBoard(const BoardData& b, const std::string& member) {
     CheckFlowLinks(b, member);
 }
 
-void ValidateRoot(const LevelData& d) {
+void ValidateRoot(const LevelData& d, int level) {
+    // The difficulty help of the early levels has a table per grade only: another grade would stop
+    // the level from ever starting.
+    if (level <= LevelFile::kHelpedLevels && (d.hard < 0 || d.hard > 2))
+        Refuse("hard", "must be 0 to 2 on a level up to " + std::to_string(LevelFile::kHelpedLevels) + ", is " +
+                           std::to_string(d.hard));
+    // A level is won by meeting its targets; without one there is nothing to win.
+    if (std::none_of(d.targetList.begin(), d.targetList.end(), [](int n) { return n != 0; }))
+        Refuse("targetList", "the level has no target (no count other than 0)");
     if (d.boardData.empty()) Refuse("boardData", "the level has no board");
     if (d.probabilityList.size() > 7)
         Refuse("probabilityList", "has " + std::to_string(d.probabilityList.size()) + " weights, at most 7 colours");
@@ -320,11 +328,11 @@ bool Guarded(LevelProblem& problem, F&& f) {
     return false;
 }
 
-bool Accept(const json& root, LevelData& record, LevelProblem& problem) {
+bool Accept(const json& root, LevelData& record, LevelProblem& problem, int level) {
     LevelData d;
     const bool ok = Guarded(problem, [&] {
         d = ReadRoot(root, record);
-        ValidateRoot(d);
+        ValidateRoot(d, level);
     });
     if (ok) record = std::move(d);
     return ok;
@@ -339,17 +347,17 @@ bool LevelFile::Read(const json& root, LevelData& record, LevelProblem& problem)
     return true;
 }
 
-bool LevelFile::Validate(const LevelData& record, LevelProblem& problem) {
-    return Guarded(problem, [&] { ValidateRoot(record); });
+bool LevelFile::Validate(const LevelData& record, LevelProblem& problem, int level) {
+    return Guarded(problem, [&] { ValidateRoot(record, level); });
 }
 
-bool LevelFile::ReadText(const std::string& text, LevelData& record, LevelProblem& problem) {
+bool LevelFile::ReadText(const std::string& text, LevelData& record, LevelProblem& problem, int level) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         problem = {"", "is not JSON"};
         return false;
     }
-    return Accept(root, record, problem);
+    return Accept(root, record, problem, level);
 }
 
 namespace {
@@ -381,7 +389,7 @@ bool LevelFile::Load(int level, LevelData& record) {
     LevelProblem problem;
     if (over) {
         DebugUtils::Log(DebugType::Other, "levelDataLoadFrom ab");
-        loaded = Accept(*over, record, problem);
+        loaded = Accept(*over, record, problem, level);
         if (!loaded)
             DebugUtils::ContentError(HotFixScript::LevelDataPath(level),
                                      problem.Text() + "; the built-in level is used");
@@ -393,7 +401,7 @@ bool LevelFile::Load(int level, LevelData& record) {
             DebugUtils::ContentError(path, "no level text; the level cannot be played");
             return false;
         }
-        if (!ReadText(*builtIn, record, problem)) {
+        if (!ReadText(*builtIn, record, problem, level)) {
             DebugUtils::ContentError(path, problem.Text() + "; the level cannot be played");
             return false;
         }

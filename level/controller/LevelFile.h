@@ -23,6 +23,8 @@ public:
     static constexpr int kMaxBoardSide = 64;
     // The largest colour weight; seven of them still sum within an int.
     static constexpr int kMaxColourWeight = 1000000;
+    // Levels up to this one get the difficulty help, which knows the grades ("hard") 0 to 2 only.
+    static constexpr int kHelpedLevels = 100;
 
     static std::string ResourcePath(int level) { return "Levels/Level_" + std::to_string(level); }
 
@@ -31,11 +33,13 @@ public:
     // untouched and `problem` says why. Never throws.
     static bool Read(const nlohmann::json& root, LevelData& record, LevelProblem& problem);
 
-    // Checks what the board builder relies on: sizes, map length, positions, areas, flow links.
-    static bool Validate(const LevelData& record, LevelProblem& problem);
+    // Checks what the board builder and the start rely on: sizes, map length, positions, areas, flow
+    // links, at least one target, and a grade the difficulty help knows when `level` is one it helps
+    // (a record of no known level is checked as such).
+    static bool Validate(const LevelData& record, LevelProblem& problem, int level = 0);
 
     // Read + Validate of one text, for tools and tests. Malformed JSON is a refusal.
-    static bool ReadText(const std::string& text, LevelData& record, LevelProblem& problem);
+    static bool ReadText(const std::string& text, LevelData& record, LevelProblem& problem, int level = 0);
 
     // Loads level `level` into `record`: a valid override wins; a refused override is logged with
     // its path and the built-in level is used. False when the built-in level is missing or refused

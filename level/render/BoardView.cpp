@@ -465,16 +465,24 @@ void BoardView::UpdateWindow() {
     // tiles stay in view. Placed at its area, that is the area itself; while an area change waits
     // and scrolls, the rectangle follows the container, so the old area stays where it stood until
     // the board slides under the frame.
+    static constexpr std::array<float, 4> kEverything{-1e9f, 1e9f, -1e9f, 1e9f};
     const float m = 0.1f;
     const float halfW = static_cast<float>(board_->levelColEnd - board_->levelColStart + 1) * Board::CellSize * 0.5f + m;
     const float halfH = static_cast<float>(board_->levelRowEnd - board_->levelRowStart + 1) * Board::CellSize * 0.5f + m;
     const host::Vec3 at = object().localPosition();
-    const std::array<float, 4> w = {-at.x - halfW, -at.x + halfW, -at.y - halfH, -at.y + halfH};
+    const std::array<float, 4> w =
+        everyArea_ ? kEverything : std::array<float, 4>{-at.x - halfW, -at.x + halfW, -at.y - halfH, -at.y + halfH};
     if (w == window_) return;
     window_ = w;
     for (auto* list : {&cells_, &borders_, &markers_})
         for (host::Object* o : *list)
             if (o) o->SetActive(InWindow(o->localPosition()));
+}
+
+void BoardView::ShowEveryArea(bool on) {
+    everyArea_ = on;
+    // The pieces follow the new window at once, not at the next frame.
+    Sync();
 }
 
 void BoardView::Sync() {

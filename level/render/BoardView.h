@@ -52,6 +52,10 @@ public:
     // and picture. Nothing is allocated while no piece, picture or attachment changed.
     void Sync();
     void OnFrame() override { Sync(); }
+    // On, every area of the board is drawn (the start tour shows what the level holds); off, only
+    // what stands in the board's frame.
+    void ShowEveryArea(bool on);
+    bool showsEveryArea() const { return everyArea_; }
 
     const Board* board() const { return board_; }
     // One object per live piece, in the order they appeared. Its local position, scale and active
@@ -119,6 +123,7 @@ private:
     void UpdateWindow();
     // What the board's frame shows, in the board's local units: left, right, bottom, top.
     std::array<float, 4> window_{-1e9f, 1e9f, -1e9f, 1e9f};
+    bool everyArea_ = false;
     const Board* board_ = nullptr;
     std::weak_ptr<host::AliveToken> boardAlive_;
     // The piece views; a piece keeps its slot's number (Element::viewSlot), so following it costs no

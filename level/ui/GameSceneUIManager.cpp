@@ -104,6 +104,20 @@ void GameSceneUIManager::InitTargetInfo(const std::vector<int>& ids) {
     UpdateTargetNum();
 }
 
+void GameSceneUIManager::InitSkillPanel() {
+    GameLogic* logic = GameLogic::Instance();
+    if (!SkillRoot || !logic) return;
+    const std::vector<int>& skills = logic->levelData.skillProbabilityList;
+    const bool hasSkill = std::any_of(skills.begin(), skills.end(), [](int v) { return v > 0; });
+    SkillRoot->SetActive(hasSkill);
+    skillPower = 0;
+    if (skillBar_) skillBar_->fillAmount = 0;
+}
+
+void GameSceneUIManager::DropUsed(DropType, bool) {
+    if (GameLogic* logic = GameLogic::Instance()) logic->setDropType(DropType::None);
+}
+
 void GameSceneUIManager::SetLevelText(int level) {
     if (host::Object* o = host::Engine::Get().Find("LevelUI/Heading"))
         if (auto* t = o->Get<host::UiText>()) t->text = "Lv." + std::to_string(level);

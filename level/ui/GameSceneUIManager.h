@@ -8,6 +8,7 @@
 
 #include "core/scene/SceneSingleton.h"
 #include "host/math.h"
+#include "match3/DropType.h"
 
 namespace host {
 class Object;
@@ -48,6 +49,10 @@ public:
     void EnableOrDeEnablePlayerControll(std::uint32_t id, const std::any& canPlay);
     // Refreshes the in-level booster buttons (none yet in this interface).
     void ShowItem() {}
+    // The skill meter for the running level: hidden when the level has no skill, else empty.
+    void InitSkillPanel();
+    // An in-level tool was used (or given up): it is disarmed.
+    void DropUsed(DropType type, bool isSuccessful);
 
     float skillPower = 0;
     int coinNum = 0;

@@ -11,6 +11,7 @@
 #include "ScreenshotReader.h"
 #include "core/data/UserDataManager.h"
 #include "core/scene/SceneTransManager.h"
+#include "level/controller/GameLogic.h"
 #include "host/components.h"
 #include "platform/TitleWindowFixture.h"
 
@@ -60,7 +61,9 @@ TEST_F(UnturnedScreensTest, ALevelLooksAsBefore) {
     ASSERT_NE(fh::SceneTransManager::Instance(), nullptr);
     fh::SceneTransManager::Instance()->TransToSwitch(fh::SceneType::GameScene);
     ASSERT_TRUE(engine.StepUntil([&] { return engine.activeScene().name() == "GameScene"; }, 600));
-    engine.Step(240);  // the curtain has opened and the target notice has gone
+    // The curtain has opened, the start tour has scrolled by and the target notice has gone.
+    ASSERT_TRUE(engine.StepUntil([] { return fh::GameLogic::Instance() && fh::GameLogic::Instance()->isUserCanPlay; }, 900));
+    engine.Step(10);
     ExpectLooksAsBefore("level3");
 }
 

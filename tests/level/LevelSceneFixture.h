@@ -7,6 +7,8 @@
 
 #include "CoreFixture.h"
 #include "core/data/UserDataManager.h"
+#include "core/dialog/DialogManagerTemp.h"
+#include "host/components.h"
 #include "core/events/GlobalVariables.h"
 #include "host/platform.h"
 #include "host/resources.h"
@@ -20,6 +22,12 @@ protected:
         engine().KeepAcrossScenes(*loopObject);
         oldRoot = host::Resources::Root();
         host::Resources::SetRoot(FH_RESOURCES_DIR);
+        // And the dialogs with the target notice, whose closing starts the level.
+        host::Object& canvas = engine().CreateObject("DialogCanvas");
+        canvas.Add<host::Canvas>();
+        engine().KeepAcrossScenes(canvas);
+        dialogs = &canvas.Add<fh::DialogManagerTemp>();
+        dialogs->CreateDialog(fh::DialogType::TargetNoticeDlg);
         dir = std::filesystem::temp_directory_path() /
               ("fh_levelscene_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -44,7 +52,26 @@ protected:
         Step(4);
         return fh::GameLogic::Instance();
     }
+    // Steps through the start (the tour and the target notice, untouched) until input opens; false
+    // when it has not opened after `seconds`.
+    bool WaitForPlay(float seconds = 20.0f) {
+        for (int k = 0; k < static_cast<int>(seconds * 64.0f); ++k) {
+            const fh::GameLogic* logic = fh::GameLogic::Instance();
+            if (logic && logic->isUserCanPlay) return true;
+            Step(1);
+        }
+        const fh::GameLogic* logic = fh::GameLogic::Instance();
+        return logic && logic->isUserCanPlay;
+    }
+    // Enters the level and waits for the start of play.
+    fh::GameLogic* Play(int level) {
+        fh::GameLogic* logic = Enter(level);
+        EXPECT_NE(logic, nullptr);
+        EXPECT_TRUE(WaitForPlay());
+        return logic;
+    }
 
     std::filesystem::path dir;
     std::string oldRoot;
+    fh::DialogManagerTemp* dialogs = nullptr;
 };

@@ -28,6 +28,10 @@ public:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "data" / "Level");
         std::filesystem::create_directories(dir_ / "res" / "Levels");
+        // The board template the level controller builds its boards from.
+        std::filesystem::create_directories(dir_ / "res" / "Prefabs" / "GameScene");
+        std::filesystem::copy_file(std::filesystem::path(FH_RESOURCES_DIR) / "Prefabs" / "GameScene" / "Game.json",
+                                   dir_ / "res" / "Prefabs" / "GameScene" / "Game.json");
         host::DataFolder::Set((dir_ / "data").string());
         host::Resources::SetRoot((dir_ / "res").string());
         fh::GlobalVariables::probabilityList.reset();

@@ -97,8 +97,10 @@ protected:
         fh::UserDataManager::Instance().GetService().curLevel = 1;
         auto& logic = engine().CreateObject("GameLogic").Add<GameLogic>();
         EXPECT_TRUE(logic.StartLevel());
-        // Past the start of play, whose still board opens input.
-        Step(Frames(0.6));
+        // Past the start of play: with one area and no target notice to show, the level starts
+        // when its start tour would begin.
+        Step(Frames(1.2));
+        EXPECT_TRUE(logic.isUserCanPlay);
         canPlaySent.clear();
         return logic;
     }
@@ -164,21 +166,21 @@ TEST_F(AreaMoveTest, ANewBoardKnowsWhereEachAreaStandsAndIsPlacedAtItsLastAreaWi
     EXPECT_TRUE(canPlaySent.empty());
 }
 
-TEST_F(AreaMoveTest, TheLevelOpensWithEveryBoardInPlaceAtItsCurrentArea) {
+TEST_F(AreaMoveTest, TheLevelOpensWithEveryBoardAtItsLastAreaAndPlayOnItsFirst) {
     fh::UserDataManager::Instance().GetService().curLevel = 3;
     auto& logic = engine().CreateObject("GameLogic").Add<GameLogic>();
     ASSERT_TRUE(logic.StartLevel());
     ASSERT_FALSE(logic.boardArray.empty());
-    // Before the first frame is drawn.
+    // Before the first frame is drawn: the start tour scrolls from the last area to the first.
     for (const auto& b : logic.boardArray) {
         ASSERT_TRUE(b->container);
-        const host::Vec2 at = b->AreaPosDic.at(b->currArea);
+        const host::Vec2 at = b->AreaPosDic.at(static_cast<int>(b->data.areaList.size()) - 1);
         EXPECT_NEAR(b->container->localPosition().x, at.x, 1e-5f);
         EXPECT_NEAR(b->container->localPosition().y, at.y, 1e-5f);
     }
     Board& first = *logic.boardArray.front();
     EXPECT_EQ(first.currArea, 0);
-    EXPECT_NEAR(first.container->localPosition().y, -3.51f, 1e-5f);  // the top eight rows in the middle
+    EXPECT_NEAR(first.container->localPosition().y, 3.51f, 1e-5f);  // the bottom eight rows in the middle
     EXPECT_EQ(first.levelRowStart, 9);
     EXPECT_EQ(first.levelRowEnd, 16);
 }

@@ -27,7 +27,7 @@ protected:
         EXPECT_TRUE(text.has_value());
         LevelData d;
         LevelProblem p;
-        EXPECT_TRUE(LevelFile::ReadText(text.value_or(""), d, p)) << p.Text();
+        EXPECT_TRUE(LevelFile::ReadText(text.value_or(""), d, p, GetParam())) << p.Text();
         return d;
     }
 };

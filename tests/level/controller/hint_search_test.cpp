@@ -74,9 +74,9 @@ TEST(HintSearchTest, KeepsTheBestCandidate) {
     for (const Case& k : cases) {
         GameLogic logic;
         for (const auto& o : k.offered) logic.SetTipTarget(o);
-        ASSERT_TRUE(logic.tipInfo.has_value()) << k.name;
-        EXPECT_EQ(logic.tipInfo->type, k.keptType) << k.name;
-        EXPECT_EQ(logic.tipInfo->totalWeight, k.keptWeight) << k.name;
+        ASSERT_TRUE(logic.tipTarget().has_value()) << k.name;
+        EXPECT_EQ(logic.tipTarget()->type, k.keptType) << k.name;
+        EXPECT_EQ(logic.tipTarget()->totalWeight, k.keptWeight) << k.name;
     }
 }
 
@@ -84,10 +84,10 @@ TEST(HintSearchTest, FindsASwapThatMatchesAndNamesThePartner) {
     // Row 0: 1 1 2 1 — moving the last piece left makes three.
     Level l(4, 2, {1, 1, 2, 1, 3, 4, 3, 4});
     EXPECT_FALSE(l.logic.isDie(l.board));
-    ASSERT_TRUE(l.logic.tipInfo.has_value());
-    EXPECT_NE(l.logic.tipInfo->type, ElementType::None);
-    ASSERT_EQ(l.logic.tipInfo->otherList.size(), 1u);
-    EXPECT_EQ(l.logic.tipInfo->otherList[0]->color, 2);
+    ASSERT_TRUE(l.logic.tipTarget().has_value());
+    EXPECT_NE(l.logic.tipTarget()->type, ElementType::None);
+    ASSERT_EQ(l.logic.tipTarget()->otherList.size(), 1u);
+    EXPECT_EQ(l.logic.tipTarget()->otherList[0]->color, 2);
     // The search leaves every piece where it was.
     EXPECT_EQ(l.board.GetCell(0, 2)->element()->color, 2);
     EXPECT_EQ(l.board.GetCell(0, 3)->element()->color, 1);
@@ -99,8 +99,8 @@ TEST(HintSearchTest, ASpecialKeepsTheBoardAlive) {
     EXPECT_TRUE(dead.logic.isDie(dead.board));
     Level alive(3, 3, {1, 2, 3, 2, 13, 1, 3, 1, 2});
     EXPECT_FALSE(alive.logic.isDie(alive.board));
-    ASSERT_NE(alive.logic.bestBomb, nullptr);
-    EXPECT_EQ(alive.logic.bestBomb->typeCode(), 13);
+    ASSERT_NE(alive.logic.Bomb(), nullptr);
+    EXPECT_EQ(alive.logic.Bomb()->typeCode(), 13);
 }
 
 TEST(HintSearchTest, ADeadBoardIsReshuffledUntilItCanBePlayed) {

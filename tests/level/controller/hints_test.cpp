@@ -158,11 +158,11 @@ TEST_F(HintsTest, OpenTargetsOutweighOtherPiecesAndASpecialOutranksAnyPlainMove)
         if (c.targetColour) board_test::Target(logic, c.targetColour, c.left);
         Make(c.art);
         EXPECT_FALSE(logic.isDie(board()));
-        ASSERT_TRUE(logic.tipInfo.has_value());
-        EXPECT_EQ(logic.tipInfo->type, c.keptType);
-        for (const Element* e : logic.tipInfo->list) EXPECT_EQ(e->color, c.keptColour);
+        ASSERT_TRUE(logic.tipTarget().has_value());
+        EXPECT_EQ(logic.tipTarget()->type, c.keptType);
+        for (const Element* e : logic.tipTarget()->list) EXPECT_EQ(e->color, c.keptColour);
         if (c.keptType == ElementType::Standard_0) {
-            EXPECT_EQ(logic.tipInfo->totalWeight, 3 * (1 + fh::PlayGameData::TargetWeight));
+            EXPECT_EQ(logic.tipTarget()->totalWeight, 3 * (1 + fh::PlayGameData::TargetWeight));
         }
     }
 }

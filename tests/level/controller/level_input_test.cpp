@@ -4,8 +4,15 @@
 #include <set>
 #include <vector>
 
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "level/LevelSceneFixture.h"
+#include "level/LevelTexts.h"
 #include "core/events/MessageDispatcher.h"
+#include "level/render/RenderManager.h"
+#include "match3/DealElementTool.h"
 #include "host/components.h"
 #include "host/engine.h"
 #include "match3/Board.h"
@@ -28,10 +35,7 @@ protected:
     }
     // Enters level 1 and waits for the start of play.
     GameLogic& Play() {
-        GameLogic* logic = Enter(1);
-        EXPECT_NE(logic, nullptr);
-        Step(40);
-        EXPECT_TRUE(logic->isUserCanPlay);
+        GameLogic* logic = LevelSceneTest::Play(1);
         return *logic;
     }
     host::Vec2 CanvasOf(const Element& e) { return host::Camera::Main()->WorldToCanvas(e.WorldPosition()); }
@@ -59,11 +63,12 @@ protected:
     std::vector<bool> sent;
 };
 
-TEST_F(LevelInputTest, PlayOpensOnceTheBoardIsStill) {
+TEST_F(LevelInputTest, PlayOpensOnlyOnceTheTargetNoticeHasClosed) {
     GameLogic* logic = Enter(1);
     ASSERT_NE(logic, nullptr);
-    Step(40);
-    EXPECT_TRUE(logic->isUserCanPlay);
+    Step(64 * 2);  // the notice is dropping in
+    EXPECT_FALSE(logic->isUserCanPlay);
+    ASSERT_TRUE(WaitForPlay());
     ASSERT_FALSE(sent.empty());
     EXPECT_TRUE(sent.back());
 }
@@ -170,10 +175,10 @@ TEST_F(LevelInputTest, ADraggedMatchClearsRefillsAndHandsBackControl) {
     GameLogic& logic = Play();
     Board& b = *logic.currentBoard;
     ASSERT_FALSE(logic.isDie(b));
-    ASSERT_TRUE(logic.tipInfo.has_value());
+    ASSERT_TRUE(logic.tipTarget().has_value());
     // The hint's move: the piece in its other list trades places with the piece it was tried for.
-    Element* moved = logic.tipInfo->otherList.front();
-    Element* into = logic.tipInfo->owner;
+    Element* moved = logic.tipTarget()->otherList.front();
+    Element* into = logic.tipTarget()->owner;
     ASSERT_NE(into, nullptr);
     ASSERT_EQ(std::abs(into->row() - moved->row()) + std::abs(into->col() - moved->col()), 1);
     std::set<std::uint64_t> before;
@@ -209,8 +214,8 @@ TEST_F(LevelInputTest, LeavingMidCascadeLeavesNothingRunning) {
     GameLogic& logic = Play();
     Board& b = *logic.currentBoard;
     ASSERT_FALSE(logic.isDie(b));
-    Element* moved = logic.tipInfo->otherList.front();
-    Element* into = logic.tipInfo->owner;
+    Element* moved = logic.tipTarget()->otherList.front();
+    Element* into = logic.tipTarget()->owner;
     engine().input().PointerDown(CanvasOf(*moved));
     Step(1);
     engine().input().PointerMove(CanvasOf(*into));
@@ -225,6 +230,229 @@ TEST_F(LevelInputTest, LeavingMidCascadeLeavesNothingRunning) {
     EXPECT_TRUE(loop->logicMessageList.empty());
     Step(64 * 3);  // nothing left to touch the boards that are gone
     EXPECT_TRUE(loop->UpdateList.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using fh::Cell;
+using fh::DropType;
+using fh::ElementType;
+
+// A special is selected by a tap; a second tap on it sets it off, unless the glove is armed.
+TEST_F(LevelInputTest, ASecondTapSetsTheSelectedSpecialOffUnlessTheGloveIsArmed) {
+    struct Case {
+        const char* name;
+        DropType armed;
+        bool goesOff;
+    };
+    const std::vector<Case> cases = {{"no tool", DropType::None, true}, {"the glove", DropType::Glove, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->CloseAllDialogs();
+        GameLogic& logic = Play();
+        HoldLogic();
+        Board& b = *logic.currentBoard;
+        Element& special = *b.GetCell(4, 4)->element();
+        special.CreateBomb(ElementType::AreaBomb, false, false, false, false);
+        int doubleTaps = 0;
+        fh::MessageDispatcher::Instance().RegisterMessageHandler(
+            fh::MessageDispatcherType::DoubleClickSuccess,
+            fh::MessageHandler(this, "doubleTap", [&](std::uint32_t, const std::any&) { ++doubleTaps; }));
+        logic.setDropType(c.armed);
+        Tap(special);
+        EXPECT_EQ(b.currentTouchElem, &special);
+        Step(8);
+        const int moves = logic.TotleMoveCount();
+        Tap(special);
+        EXPECT_EQ(doubleTaps, c.goesOff ? 1 : 0);
+        EXPECT_EQ(logic.TotleMoveCount(), moves + (c.goesOff ? 1 : 0));
+        EXPECT_EQ(b.currentTouchElem, c.goesOff ? nullptr : &special);
+        fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::DoubleClickSuccess,
+                                                                  fh::MessageHandler(this, "doubleTap", nullptr));
+        fh::UpdateManager::Executor() = nullptr;
+        taken.clear();
+    }
+}
+
+// An armed hammer or spoon falls on the tapped cell 0.9 s of level time after the tap; the tool is
+// given back at once, and the same tap selects the piece.
+TEST_F(LevelInputTest, TheHammerClearsTheRowAndColumnAndTheSpoonTheCellAfterItsBlow) {
+    struct Case {
+        const char* name;
+        DropType tool;
+        fh::RenderMessageType effect;
+    };
+    const std::vector<Case> cases = {{"hammer", DropType::Hammer, fh::RenderMessageType::HammerHit},
+                                     {"spoon", DropType::Spoon, fh::RenderMessageType::SpoonHit}};
+    const auto row = fh::DealElementTool::RemoveRow, col = fh::DealElementTool::RemoveCol;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->CloseAllDialogs();
+        GameLogic& logic = Play();
+        Board& b = *logic.currentBoard;
+        // The blows are noted instead of struck.
+        std::vector<std::string> blows;
+        fh::DealElementTool::RemoveRow = [&](Board& on, int r, int k, bool grass, int from) {
+            EXPECT_EQ(&on, &b);
+            blows.push_back("row " + std::to_string(r) + "," + std::to_string(k) + (grass ? " grass" : "") + " from " +
+                            std::to_string(from));
+        };
+        fh::DealElementTool::RemoveCol = [&](Board&, int r, int k, bool grass, int from) {
+            blows.push_back("col " + std::to_string(r) + "," + std::to_string(k) + (grass ? " grass" : "") + " from " +
+                            std::to_string(from));
+        };
+        HoldLogic();
+        Cell* cell = b.GetCell(3, 5);
+        cell->isHavaGrass = true;
+        Element& piece = *cell->element();
+        int doubleTaps = 0;
+        fh::MessageDispatcher::Instance().RegisterMessageHandler(
+            fh::MessageDispatcherType::DoubleClickSuccess,
+            fh::MessageHandler(this, "doubleTap", [&](std::uint32_t, const std::any&) { ++doubleTaps; }));
+        fh::RenderManager* render = fh::RenderManager::Instance();
+        ASSERT_NE(render, nullptr);
+        const int moving = b.movingCount();
+        logic.setDropType(c.tool);
+
+        engine().input().PointerDown(CanvasOf(piece));
+        Step(1);
+        // The effect at the cell, the tool given back, the hint stopped, the board busy.
+        bool effect = false;
+        for (const auto& m : render->renderMessageList)
+            if (m.type == c.effect)
+                if (const auto* at = m.As<host::Vec3>()) effect = host::Vec3::Distance(*at, piece.WorldPosition()) < 1e-3f;
+        EXPECT_TRUE(effect);
+        EXPECT_EQ(logic.dropType(), DropType::None);
+        EXPECT_EQ(doubleTaps, 1);
+        EXPECT_EQ(b.movingCount(), moving + 1);
+        EXPECT_EQ(b.currentTouchElem, &piece);
+        EXPECT_TRUE(b.tapMarkerShown);
+        engine().input().PointerUp(CanvasOf(piece));
+        Step(53);  // 0.84 s
+        EXPECT_TRUE(blows.empty());
+        auto removals = [&] {
+            std::vector<fh::RemoveElementListMessage> out;
+            for (const auto& e : taken)
+                if (e.type == fh::LogicMessageType::RemoveElementList) out.push_back(std::any_cast<fh::RemoveElementListMessage>(e.message));
+            return out;
+        };
+        EXPECT_TRUE(removals().empty());
+        Step(6);
+        EXPECT_EQ(b.movingCount(), moving);
+        if (c.tool == DropType::Hammer) {
+            EXPECT_EQ(blows, (std::vector<std::string>{"row 3,5 grass from -1", "col 3,5 grass from -1"}));
+            EXPECT_TRUE(removals().empty());
+        } else {
+            EXPECT_TRUE(blows.empty());
+            Step(1);
+            const auto r = removals();
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].board, &b);
+            EXPECT_EQ(r[0].delayTime, 0.0f);
+            EXPECT_EQ(r[0].delayStartTime, 0.0f);
+            EXPECT_EQ(r[0].removeFromType, ElementType::None);
+            EXPECT_FALSE(r[0].action);
+            ASSERT_EQ(r[0].list->size(), 1u);
+            const fh::ElementRemoveInfo& one = *r[0].list->front();
+            EXPECT_EQ(one.cell, cell);
+            EXPECT_FALSE(one.force);
+            EXPECT_TRUE(one.showAnim);
+            EXPECT_FALSE(one.grassFlag);
+            EXPECT_FLOAT_EQ(one.delay, 0.2f);
+            EXPECT_EQ(one.bombInfo, nullptr);
+            EXPECT_EQ(one.ChangeToBomb, ElementType::None);
+            EXPECT_EQ(one.RemoveFrom, ElementType::None);
+            EXPECT_TRUE(one.isCollect);
+        }
+        fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::DoubleClickSuccess,
+                                                                  fh::MessageHandler(this, "doubleTap", nullptr));
+        fh::DealElementTool::RemoveRow = row;
+        fh::DealElementTool::RemoveCol = col;
+        fh::UpdateManager::Executor() = nullptr;
+        taken.clear();
+    }
+}
+
+TEST_F(LevelInputTest, TheSelectionLapsesAfterTwoSecondsOfLevelTimeNotCountingAPause) {
+    GameLogic& logic = Play();
+    HoldLogic();
+    Board& b = *logic.currentBoard;
+    Element& a = *b.GetCell(2, 3)->element();
+    Tap(a);
+    Step(64);
+    loop->PauseGame();
+    Step(64 * 3);
+    EXPECT_EQ(b.currentTouchElem, &a);
+    loop->PlayGame();
+    Step(56);
+    EXPECT_EQ(b.currentTouchElem, &a);
+    Step(16);
+    EXPECT_EQ(b.currentTouchElem, nullptr);
+}
+
+// Only the current area can be touched: a tap elsewhere only restarts the tap interval.
+TEST_F(LevelInputTest, ATapOutsideTheCurrentAreaOnlyRestartsTheTapInterval) {
+    std::ofstream(dir / "Level" / "level_1.txt") << level_texts::Level({{6, 8, 2}});
+    GameLogic& logic = Play();
+    HoldLogic();
+    Board& b = *logic.currentBoard;
+    ASSERT_EQ(b.levelRowStart, 4);
+    Element& outside = *b.GetCell(1, 2)->element();  // the second area, below the screen
+    Element& inside = *b.GetCell(5, 2)->element();
+    Step(8);
+    Tap(outside);
+    EXPECT_EQ(b.currentTouchElem, nullptr);
+    EXPECT_FALSE(b.tapMarkerShown);
+    Tap(inside);  // two frames later: within the interval the outside tap restarted
+    EXPECT_EQ(b.currentTouchElem, nullptr);
+    Step(8);
+    Tap(inside);
+    EXPECT_EQ(b.currentTouchElem, &inside);
+}
+
+// The back key's handler: nothing while a dialog shows, the level is over, input is closed or a guide
+// runs; an armed tool is given back; otherwise it asks whether to quit.
+TEST_F(LevelInputTest, TheBackKeyGivesAToolBackOrAsksWhetherToQuit) {
+    dialogs->CreateDialog(fh::DialogType::QuitLevelDlg);
+    struct Case {
+        const char* name;
+        std::function<void(GameLogic&)> set;
+        DropType armed;
+        DropType after;
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"a tool armed", [](GameLogic&) {}, DropType::Spoon, DropType::None, false},
+        {"nothing armed", [](GameLogic&) {}, DropType::None, DropType::None, true},
+        {"a guide runs", [](GameLogic& l) { l.isGuiding = true; }, DropType::Hammer, DropType::Hammer, false},
+        {"input closed", [](GameLogic& l) { l.isUserCanPlay = false; }, DropType::None, DropType::None, false},
+        {"the level is over", [](GameLogic& l) { l.isFinish = true; }, DropType::None, DropType::None, false},
+    };
+    GameLogic& logic = Play();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Step(20);  // a dialog opened by the case before has finished opening
+        dialogs->CloseAllDialogs();
+        logic.isGuiding = false;
+        logic.isFinish = false;
+        logic.isUserCanPlay = true;
+        logic.setDropType(c.armed);
+        c.set(logic);
+        logic.PressEsc(21, {});
+        EXPECT_EQ(logic.dropType(), c.after);
+        EXPECT_EQ(dialogs->IsDialogShowing(), c.asks);
+    }
+    // While a dialog shows, nothing.
+    logic.isFinish = false;
+    logic.isUserCanPlay = true;
+    dialogs->ShowDialog(fh::DialogType::QuitLevelDlg);
+    ASSERT_TRUE(dialogs->IsDialogShowing());
+    logic.isUserCanPlay = true;  // the dialog closed input; the key is still refused
+    logic.setDropType(DropType::Spoon);
+    logic.PressEsc(21, {});
+    EXPECT_EQ(logic.dropType(), DropType::Spoon);
 }
 
 }  // namespace

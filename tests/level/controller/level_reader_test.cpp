@@ -187,7 +187,7 @@ TEST_F(LevelReaderTest, LoadPublishesTheWeightsAndASecondAttemptReusesThem) {
     EXPECT_EQ(*fh::GlobalVariables::probabilityList, first.probabilityList);
 
     // What the difficulty help added stays for the next attempt; the text's weights are not read again.
-    fh::GlobalVariables::probabilityList->at(0) += 3;
+    fh::GlobalVariables::probabilityList.Mutable().at(0) += 3;
     first.probabilityList = *fh::GlobalVariables::probabilityList;
     ASSERT_TRUE(LevelFile::Load(4, first));
     EXPECT_EQ(first.probabilityList, (std::vector<int>{4, 1, 1, 0, 0, 0, 0}));
@@ -219,22 +219,49 @@ TEST_F(LevelReaderTest, AHandedOverLevelIsTakenOnceAndOnlyForItsOwnNumber) {
     EXPECT_FALSE(LevelFile::TakeHandedOver(3, got));
 }
 
+// A refused override is logged and the built-in level is used: also one the start could not play (a
+// grade without a help table, or nothing to win).
 TEST_F(LevelReaderTest, ARefusedOverrideIsLoggedAndTheBuiltInLevelIsUsed) {
-    scope.BuiltIn(3, ReadFixture("small.json"));
-    json over = Small();
-    over["boardData"][0]["width"] = 65;
-    over["probabilityList"] = {9, 9, 9};
-    scope.Override(3, over.dump());
+    struct Case {
+        const char* name;
+        json::json_pointer member;
+        json value;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"too wide", json::json_pointer("/boardData/0/width"), 65, "boardData[0].width: must be 1 to 64, is 65"},
+        {"grade 5", json::json_pointer("/hard"), 5, "hard: must be 0 to 2 on a level up to 100, is 5"},
+        {"no target", json::json_pointer("/targetList"), json::array({0, 0, 0}), "targetList: the level has no target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fh::GlobalVariables::probabilityList.reset();
+        scope.BuiltIn(3, ReadFixture("small.json"));
+        json over = Small();
+        over[c.member] = c.value;
+        over["probabilityList"] = {9, 9, 9};
+        scope.Override(3, over.dump());
+        LevelData d;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LevelFile::Load(3, d));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(scope.OverridePath(3)), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("built-in level is used"), std::string::npos) << err;
+        EXPECT_EQ(d.move, 12);
+        // The refused override's weights never became the process-wide ones.
+        EXPECT_EQ(*fh::GlobalVariables::probabilityList, (std::vector<int>{1, 1, 1, 0, 0, 0, 0}));
+    }
+}
+
+TEST_F(LevelReaderTest, AboveTheHelpedLevelsAnyGradeIsRead) {
+    scope.BuiltIn(101, ReadFixture("small.json"));
+    json hard = Small();
+    hard["hard"] = 7;
+    scope.Override(101, hard.dump());
     LevelData d;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(LevelFile::Load(3, d));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(scope.OverridePath(3)), std::string::npos) << err;
-    EXPECT_NE(err.find("boardData[0].width: must be 1 to 64, is 65"), std::string::npos) << err;
-    EXPECT_NE(err.find("built-in level is used"), std::string::npos) << err;
-    EXPECT_EQ(d.move, 12);
-    // The refused override's weights never became the process-wide ones.
-    EXPECT_EQ(*fh::GlobalVariables::probabilityList, (std::vector<int>{1, 1, 1, 0, 0, 0, 0}));
+    ASSERT_TRUE(LevelFile::Load(101, d));
+    EXPECT_EQ(d.hard, 7);
 }
 
 TEST_F(LevelReaderTest, ARefusedBuiltInLevelCannotBePlayed) {

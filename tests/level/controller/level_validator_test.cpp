@@ -126,6 +126,38 @@ TEST(LevelValidatorTest, ALaterPathWinsTheCellsItShares) {
     EXPECT_TRUE(LevelFile::Validate(d, p)) << p.Text();
 }
 
+TEST(LevelValidatorTest, ALevelMustHaveATargetAndAnEarlyLevelAGradeTheHelpKnows) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelData&)> change;
+        int level;
+        const char* member;  // empty: it passes
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"grade 3 on level 5", [](LevelData& d) { d.hard = 3; }, 5, "hard", "must be 0 to 2 on a level up to 100, is 3"},
+        {"grade -1 on level 100", [](LevelData& d) { d.hard = -1; }, 100, "hard", "is -1"},
+        {"grade 3 of no known level", [](LevelData& d) { d.hard = 3; }, 0, "hard", "is 3"},
+        {"grade 3 on level 101", [](LevelData& d) { d.hard = 3; }, 101, "", ""},
+        {"grade 2 on level 1", [](LevelData& d) { d.hard = 2; }, 1, "", ""},
+        {"every count 0", [](LevelData& d) { d.targetList.assign(13, 0); }, 5, "targetList",
+         "the level has no target (no count other than 0)"},
+        {"no target list", [](LevelData& d) { d.targetList.clear(); }, 200, "targetList", "the level has no target"},
+        {"one count", [](LevelData& d) { d.targetList = {0, 0, 0, 0, 0, 0, 0, 0, 1}; }, 5, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelData d = SmallLevel();
+        c.change(d);
+        LevelProblem p;
+        const bool passes = std::string(c.member).empty();
+        EXPECT_EQ(LevelFile::Validate(d, p, c.level), passes) << p.Text();
+        if (passes) continue;
+        EXPECT_EQ(p.member, c.member);
+        EXPECT_NE(p.what.find(c.what), std::string::npos) << p.what;
+    }
+}
+
 TEST(LevelValidatorTest, HeldWeightsLeaveAnEmptyListToPass) {
     LevelData d = SmallLevel();
     d.probabilityList.clear();

@@ -22,6 +22,7 @@
 #include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/ElementGenerator.h"
+#include "match3/LogicMessages.h"
 
 namespace {
 
@@ -63,9 +64,8 @@ protected:
 class AuthoredBoardViewTest : public BoardViewTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
-    GameLogic* logic = Enter(GetParam());
+    GameLogic* logic = Play(GetParam());
     ASSERT_NE(logic, nullptr);
-    Step(64 * 3);  // past the start of play, and an opening area change if the level makes one
     ASSERT_TRUE(logic->levelLoaded);
     ASSERT_EQ(logic->boardArray.size(), logic->levelData.boardData.size());
     ASSERT_EQ(logic->boardViews.size(), logic->boardArray.size());
@@ -130,11 +130,11 @@ TEST_P(AuthoredBoardViewTest, TheBoardFillsTheWidthWithAMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AuthoredBoardViewTest, ::testing::Values(1, 2, 3));
 
-// The shipped two-area level moves on to its second area at the first step end (its first has no
-// goal of its own). From the first frame on, whatever piece shows stands in the board's frame: the
-// first area in place, then the board sliding under the frame, then the second area in place.
+// The shipped two-area level, once play has started on its first area, moves on to its second.
+// Whatever piece shows stands in the board's frame: the first area in place, then the board sliding
+// under the frame, then the second area in place.
 TEST_F(BoardViewTest, AShownPieceAlwaysStandsInTheFrameThroughAnAreaChange) {
-    GameLogic* logic = Enter(3);
+    GameLogic* logic = Play(3);
     ASSERT_NE(logic, nullptr);
     ASSERT_TRUE(logic->levelLoaded);
     const Board& board = *logic->currentBoard;
@@ -160,6 +160,8 @@ TEST_F(BoardViewTest, AShownPieceAlwaysStandsInTheFrameThroughAnAreaChange) {
     };
     EXPECT_EQ(*shownRows().begin(), 9);  // the first area, rows 9..16
     EXPECT_EQ(*shownRows().rbegin(), 16);
+    fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::MoveArea,
+                                                  fh::MoveAreaInfo(logic->currentBoard, 1));
     bool changed = false;
     for (int f = 0; f < 64 * 4; ++f) {
         Step();
