@@ -449,8 +449,10 @@ bool GameLogic::isDie(Board& board) {
                 if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
                 swapPieces(*cell, *other);
                 RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
-                info.otherList.push_back(scanned);
                 swapPieces(*cell, *other);
+                // A swap that matches nothing is no candidate (SetTipTarget would pass it by).
+                if (info.list.size() <= 1) continue;
+                info.otherList.push_back(scanned);
                 SetTipTarget(info);
             }
         }
