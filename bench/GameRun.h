@@ -104,11 +104,23 @@ inline bool HasFlag(int argc, char** argv, const char* flag) {
     return false;
 }
 
-// The arguments that are not flags ("--..."), in order.
-inline std::vector<std::string> Positional(int argc, char** argv) {
+// The value after a flag that takes one ("--runs 5"), or `otherwise`.
+inline int IntFlag(int argc, char** argv, const char* flag, int otherwise) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) return std::atoi(argv[i + 1]);
+    return otherwise;
+}
+
+// The arguments that are neither flags ("--...") nor the values of `valued` flags, in order.
+inline std::vector<std::string> Positional(int argc, char** argv, std::vector<std::string> valued = {}) {
     std::vector<std::string> out;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--", 2) != 0) out.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0) {
+            out.emplace_back(argv[i]);
+            continue;
+        }
+        if (std::find(valued.begin(), valued.end(), argv[i]) != valued.end()) ++i;
+    }
     return out;
 }
 

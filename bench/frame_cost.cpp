@@ -3,11 +3,13 @@
 // entered and auto-played to its end (and 240 frames past it, so the win or lose frames and the
 // save they ask for are in), and separately 600 frames of the title. Every game runs in a process
 // of its own with a throw-away data folder. Run by hand:
-//   frame_cost [seeds per level = 3] [title frames = 600] [--debug] [--disk]
+//   frame_cost [seeds per level = 3] [title frames = 600] [--runs R] [--debug] [--disk]
 // --debug turns the debug logging on as `--debug` does; --disk keeps the data folder on the disk
 // instead of in memory. Per run: the CPU of the scene load before the first frame, of the slowest
 // start-up frame, and of the phase's frames at p50, p99, p99.9 and their maximum, with how the
-// level ended (the same seed must end the same way on the same frame).
+// level ended (the same seed must end the same way on the same frame). --runs plays every game R
+// times and keeps each frame's least CPU: a frame that another program on the machine slowed down
+// once does not pass for a busy one. The runs of one game must end alike, or it counts as failed.
 #include <unistd.h>
 
 #include <cstdint>
@@ -58,8 +60,14 @@ const char* EndName(int e) {
     }
 }
 
+// The CPU of every frame of one game: the start-up frames (ms) and the phase's (us).
+struct Samples {
+    std::vector<double> startMs;
+    std::vector<double> us;
+};
+
 // Plays one game in this (child) process. level 0: the title.
-RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk) {
+RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk, Samples& samples) {
     RunResult r;
     bench::DataFolder folder(onDisk);
     if (!folder.ok()) return r;
@@ -105,12 +113,8 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
     while (!engine.quitRequested() && frame < kMaxStartFrames && !phaseBegun()) {
         t0 = bench::ThreadCpuSeconds();
         engine.RunFrame();
-        const double ms = (bench::ThreadCpuSeconds() - t0) * 1e3;
+        samples.startMs.push_back((bench::ThreadCpuSeconds() - t0) * 1e3);
         ++frame;
-        if (ms > r.slowestStartMs) {
-            r.slowestStartMs = ms;
-            r.slowestStartFrame = frame;
-        }
     }
     r.startFrames = frame;
     if (!phaseBegun()) {
@@ -118,18 +122,13 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
         return r;
     }
 
-    std::vector<double> us;
+    std::vector<double>& us = samples.us;
     long after = -1;  // frames left after the end
     const long limit = level == 0 ? titleFrames : kMaxLevelFrames;
     while (!engine.quitRequested() && static_cast<long>(us.size()) < limit && after != 0) {
         t0 = bench::ThreadCpuSeconds();
         engine.RunFrame();
-        const double u = (bench::ThreadCpuSeconds() - t0) * 1e6;
-        us.push_back(u);
-        if (u > r.maxUs) {
-            r.maxUs = u;
-            r.maxFrame = static_cast<long>(us.size());
-        }
+        us.push_back((bench::ThreadCpuSeconds() - t0) * 1e6);
         if (after > 0) --after;
         if (level > 0 && after < 0) {
             auto* logic = fh::GameLogic::Instance();
@@ -144,9 +143,6 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
     }
     if (level > 0 && r.end == 0) r.end = 3;
     r.frames = static_cast<long>(us.size());
-    r.p50us = bench::Percentile(us, 0.50);
-    r.p99us = bench::Percentile(us, 0.99);
-    r.p999us = bench::Percentile(us, 0.999);
     if (fh::UserDataManager::Instance().HasRecord()) {
         r.coins = fh::UserDataManager::Instance().GetService().coin;
         r.level = fh::UserDataManager::Instance().GetService().level;
@@ -159,33 +155,127 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
     return r;
 }
 
-// Runs Play in a child process and reads its result back through a pipe.
-RunResult PlayInChild(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk) {
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteSamples(int fd, const std::vector<double>& v) {
+    const std::uint64_t n = v.size();
+    return WriteAll(fd, &n, sizeof n) && WriteAll(fd, v.data(), n * sizeof(double));
+}
+
+bool ReadSamples(int fd, std::vector<double>& v) {
+    std::uint64_t n = 0;
+    if (!ReadAll(fd, &n, sizeof n) || n > (1u << 24)) return false;
+    v.resize(n);
+    return ReadAll(fd, v.data(), n * sizeof(double));
+}
+
+// Runs Play in a child process and reads its result and frame samples back through a pipe.
+RunResult PlayInChild(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk, Samples& samples) {
     int fds[2];
     RunResult r;
     if (::pipe(fds) != 0) return r;
     const pid_t pid = bench::Spawn([&] {
         ::close(fds[0]);
-        RunResult mine = Play(level, seed, titleFrames, debug, onDisk);
-        const bool written = ::write(fds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
+        Samples mine;
+        const RunResult result = Play(level, seed, titleFrames, debug, onDisk, mine);
+        const bool written = WriteAll(fds[1], &result, sizeof result) && WriteSamples(fds[1], mine.startMs) &&
+                             WriteSamples(fds[1], mine.us);
         ::close(fds[1]);
-        return written && mine.ok ? 0 : 1;
+        return written && result.ok ? 0 : 1;
     });
     ::close(fds[1]);
-    if (::read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = RunResult{};
+    if (!ReadAll(fds[0], &r, sizeof r) || !ReadSamples(fds[0], samples.startMs) || !ReadSamples(fds[0], samples.us))
+        r = RunResult{};
     ::close(fds[0]);
     bench::Wait(pid);
+    return r;
+}
+
+// Each frame's least CPU over the runs (all of one length).
+void KeepLeast(std::vector<double>& least, const std::vector<double>& run) {
+    if (least.empty()) {
+        least = run;
+        return;
+    }
+    for (std::size_t i = 0; i < least.size() && i < run.size(); ++i) least[i] = std::min(least[i], run[i]);
+}
+
+bool SameEnd(const RunResult& a, const RunResult& b) {
+    return a.ok == b.ok && a.startFrames == b.startFrames && a.frames == b.frames && a.endFrame == b.endFrame &&
+           a.end == b.end && a.moves == b.moves && a.coins == b.coins && a.level == b.level;
+}
+
+// Plays a game `runs` times; the figures come from each frame's least CPU. Not ok when a run failed
+// or the runs did not end alike.
+RunResult PlayRuns(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk, int runs) {
+    RunResult first;
+    Samples least;
+    double load = 0;
+    for (int k = 0; k < runs; ++k) {
+        Samples one;
+        const RunResult r = PlayInChild(level, seed, titleFrames, debug, onDisk, one);
+        if (!r.ok || one.startMs.size() != static_cast<std::size_t>(r.startFrames) ||
+            one.us.size() != static_cast<std::size_t>(r.frames))
+            return RunResult{};
+        if (k == 0) {
+            first = r;
+            load = r.sceneLoadMs;
+        } else if (!SameEnd(first, r)) {
+            std::printf("level %d seed %llu: run %d ended unlike the first\n", level,
+                        static_cast<unsigned long long>(seed), k + 1);
+            return RunResult{};
+        }
+        load = std::min(load, r.sceneLoadMs);
+        KeepLeast(least.startMs, one.startMs);
+        KeepLeast(least.us, one.us);
+    }
+    RunResult r = first;
+    r.sceneLoadMs = load;
+    for (std::size_t i = 0; i < least.startMs.size(); ++i)
+        if (least.startMs[i] > r.slowestStartMs) {
+            r.slowestStartMs = least.startMs[i];
+            r.slowestStartFrame = static_cast<long>(i) + 1;
+        }
+    for (std::size_t i = 0; i < least.us.size(); ++i)
+        if (least.us[i] > r.maxUs) {
+            r.maxUs = least.us[i];
+            r.maxFrame = static_cast<long>(i) + 1;
+        }
+    r.p50us = bench::Percentile(least.us, 0.50);
+    r.p99us = bench::Percentile(least.us, 0.99);
+    r.p999us = bench::Percentile(least.us, 0.999);
     return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = bench::Positional(argc, argv);
+    const auto args = bench::Positional(argc, argv, {"--runs"});
     const int seeds = !args.empty() ? std::atoi(args[0].c_str()) : 3;
     const int titleFrames = args.size() > 1 ? std::atoi(args[1].c_str()) : 600;
     const bool debug = bench::HasFlag(argc, argv, "--debug");
     const bool onDisk = bench::HasFlag(argc, argv, "--disk");
+    const int runs = std::max(1, bench::IntFlag(argc, argv, "--runs", 1));
     int levels = 0;
     while (host::Resources::Exists("Levels/Level_" + std::to_string(levels + 1))) ++levels;
 
@@ -210,14 +300,14 @@ int main(int argc, char** argv) {
     };
     for (int level = 1; level <= levels; ++level)
         for (int s = 1; s <= seeds; ++s) {
-            const RunResult r = PlayInChild(level, static_cast<std::uint64_t>(s), titleFrames, debug, onDisk);
+            const RunResult r = PlayRuns(level, static_cast<std::uint64_t>(s), titleFrames, debug, onDisk, runs);
             report("level " + std::to_string(level), static_cast<std::uint64_t>(s), r);
             if (r.ok) {
                 worstLevelMax = std::max(worstLevelMax, r.maxUs);
                 levelP50s.push_back(r.p50us);
             }
         }
-    const RunResult title = PlayInChild(0, 1, titleFrames, debug, onDisk);
+    const RunResult title = PlayRuns(0, 1, titleFrames, debug, onDisk, runs);
     report("title", 1, title);
     if (title.ok) worstTitleMax = title.maxUs;
     std::printf("\nlevel frames: p50 of the runs' p50s %.1f us, busiest level frame %.1f us; title busiest %.1f us\n",

@@ -50,12 +50,10 @@ void Count(Tally& t, level_soak::End e, long frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = bench::Positional(argc, argv);
+    const auto args = bench::Positional(argc, argv, {"--jobs"});
     const int games = !args.empty() ? std::atoi(args[0].c_str()) : 100;
     const int level = args.size() > 1 ? std::atoi(args[1].c_str()) : 1;
-    int jobs = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--jobs") jobs = std::atoi(argv[i + 1]);
+    int jobs = bench::IntFlag(argc, argv, "--jobs", static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
     jobs = std::max(1, std::min(jobs, games));
     const bool perGame = bench::HasFlag(argc, argv, "--process-per-game");
     const bool onDisk = bench::HasFlag(argc, argv, "--disk");
