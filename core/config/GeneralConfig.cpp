@@ -143,8 +143,11 @@ bool TemplateUsable(const std::string& path, std::map<std::string, bool>& checke
             DebugUtils::ContentError(ContentPath(path), "a template must be an object");
         } else {
             usable = true;
-            for (const auto& problem : host::ValidateTemplate(*j, ContentPath(path)))
-                DebugUtils::ContentError(ContentPath(path), problem);
+            // The file's full name is looked up only for a template that has something to report.
+            if (!host::ValidateTemplate(*j, path).empty()) {
+                const std::string file = ContentPath(path);
+                for (const auto& problem : host::ValidateTemplate(*j, file)) DebugUtils::ContentError(file, problem);
+            }
         }
     }
     checked[path] = usable;

@@ -71,6 +71,20 @@ TEST_F(SceneTest, ExtensionsAreTriedInOrder) {
     EXPECT_FALSE(host::Resources::LoadText("/etc/passwd").has_value());
 }
 
+TEST_F(SceneTest, APathWithAParentStepAnywhereIsRefusedAndOtherDotsAreNot) {
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Order/a", true},     {"Order/./a", true},       {"Order//a", true},
+        {"../Order/a", false}, {"Order/../Order/a", false}, {"Order/..", false},
+        {"..", false},         {"Order/a/..", false},     {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::Resources::LoadText(c.path).has_value(), c.found) << "\"" << c.path << "\"";
+}
+
 TEST_F(SceneTest, HeldActivationStopsAtNineTenthsThenActivates) {
     int loadedEvents = 0;
     std::string loadedName;
