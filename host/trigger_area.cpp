@@ -87,19 +87,8 @@ bool Overlap(const Footprint& a, const Footprint& b) {
     return ex * ex + ey * ey < circle.r * circle.r;
 }
 
-// The main camera, looked up again only when the one found last stops drawing: a frame must not
-// search the tree.
-const Camera* MainCamera() {
-    static Ref<Camera> cached;
-    if (!cached || !cached->IsActiveAndEnabled() || !cached->drawing) {
-        Camera* found = Camera::Main();
-        cached = found ? found->ref<Camera>() : Ref<Camera>();
-    }
-    return cached.get();
-}
-
 bool ScreenAxes(Vec3& right, Vec3& up) {
-    const Camera* cam = MainCamera();
+    const Camera* cam = Camera::Main();  // cached by the host: no search in a frame
     if (!cam) return false;
     right = cam->right(), up = cam->up();
     return true;
