@@ -153,12 +153,14 @@ host::Routine CastleManager::TilemapDoColor(host::Ref<host::Tilemap> layer) {
         co_await host::NextFrame();
     }
     if (layer) layer->color = host::Color::White();
+    co_return;
 }
 
 host::Routine CastleManager::DelayFinishPlot(host::Ref<RoomManager> room, float wait) {
     co_await host::Seconds(wait);
     if (room) room->HideUnlockEffect();
     ReportUnlockStep();
+    co_return;
 }
 
 }  // namespace fh
