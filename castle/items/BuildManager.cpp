@@ -74,6 +74,7 @@ host::Routine BuildManager::BuildRoutine() {
     }
     while (!isSelectStepFinish) co_await host::NextFrame();
     FinishStep();
+    co_return;
 }
 
 void BuildManager::MoveFinish() {

@@ -102,12 +102,14 @@ host::Routine ItemSelect::BuildSequence(float delay) {
     while (!isAnimFinish) co_await host::NextFrame();
     ShowImage(style);
     ReportBuild();
+    co_return;
 }
 
 host::Routine ItemSelect::WaitForChangeImage() {
     while (!isAnimFinish) co_await host::NextFrame();
     ActiveSelectObject(selectImage);
     ReportBuild();
+    co_return;
 }
 
 void ItemSelect::ShowImage(int index) {

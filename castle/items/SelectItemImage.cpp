@@ -13,11 +13,7 @@ HOST_REGISTER_BEHAVIOUR(SelectItemImage);
 void SelectItemImage::Configure(const nlohmann::json& s) { paths_ = PathList(s, "showImageArray", object().Path()); }
 
 void SelectItemImage::OnWake() {
-    showImageArray.clear();
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-        auto* image = SettingComponent<host::UiImage>(*this, "showImageArray[" + std::to_string(i) + "]", paths_[i], "UiImage");
-        showImageArray.push_back(image ? image->ref<host::UiImage>() : host::Ref<host::UiImage>());
-    }
+    showImageArray = SettingComponents<host::UiImage>(*this, "showImageArray", paths_, "UiImage");
 }
 
 void SelectItemImage::OnStart() {

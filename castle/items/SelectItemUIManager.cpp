@@ -37,17 +37,9 @@ void SelectItemUIManager::Configure(const nlohmann::json& s) {
 void SelectItemUIManager::Resolve() {
     if (resolved_) return;
     resolved_ = true;
-    auto parts = [this]<class T>(std::vector<host::Ref<T>>& out, const std::vector<std::string>& paths, const char* member,
-                                 const char* kind) {
-        out.clear();
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            T* t = SettingComponent<T>(*this, std::string(member) + "[" + std::to_string(i) + "]", paths[i], kind);
-            out.push_back(t ? t->template ref<T>() : host::Ref<T>());
-        }
-    };
-    parts(imageArray, imagePaths_, "imageArray", "UiImage");
-    parts(bgImageArray, bgPaths_, "bgImageArray", "UiImage");
-    parts(textArray, textPaths_, "textArray", "UiText");
+    imageArray = SettingComponents<host::UiImage>(*this, "imageArray", imagePaths_, "UiImage");
+    bgImageArray = SettingComponents<host::UiImage>(*this, "bgImageArray", bgPaths_, "UiImage");
+    textArray = SettingComponents<host::UiText>(*this, "textArray", textPaths_, "UiText");
     const std::vector<std::string>& buttons = buttonPaths_.empty() ? imagePaths_ : buttonPaths_;
     for (std::size_t i = 0; i < buttons.size() && i < 3; ++i) {
         const int style = static_cast<int>(i);

@@ -154,6 +154,7 @@ host::Routine CastleSceneUIManager::OpenPicker(host::Ref<ItemAnim> item) {
     item->SelectShowImage(style, true);
     co_await host::Seconds(kPickerOpenDelay);
     if (item && SelectItemUI) SelectItemUI->Show(*item);
+    co_return;
 }
 
 bool CastleSceneUIManager::GetSelectItemUIStatu() const { return SelectItemUI && SelectItemUI->object().activeInHierarchy(); }
