@@ -16,6 +16,7 @@
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
+#include "core/loop/UpdateManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "cutscene/PlotManager.h"
 #include "host/components.h"
@@ -126,6 +127,11 @@ void ItemAnim::DealPress() {
     auto* bar = CastleSceneUIManager::Instance();
     if (!bar || !bar->GetSelectItemUIStatu()) DebugUtils::Log(DebugType::Plot, "ui未展示");
     itemPress = true;
+    // The press runs on the frame loop's list for as long as it lasts: an item at rest costs no frame.
+    auto* loop = UpdateManager::Instance();
+    if (pressStepping_ || !loop) return;
+    pressStepping_ = true;
+    loop->AddNormalUpdateToManager(MakeAction([self = ref<ItemAnim>()](float dt) { return !self || self->PressStep(dt); }));
 }
 
 void ItemAnim::MouseUp() {
@@ -145,9 +151,12 @@ bool ItemAnim::PointerMovedAway() const {
     return std::fabs(at.x - mouseStartPosition.x) >= kPressMoveLimit || std::fabs(at.y - mouseStartPosition.y) >= kPressMoveLimit;
 }
 
-void ItemAnim::OnFrame() {
-    if (!itemPress && !UpArrow) return;
-    if (itemPress) pressTimer += host::Time().deltaTime;
+bool ItemAnim::PressStep(float dt) {
+    if (!itemPress && !UpArrow) {
+        pressStepping_ = false;
+        return true;
+    }
+    if (itemPress) pressTimer += dt;
     const bool still = !PointerMovedAway();
     if (itemPress && still && pressTimer >= pressTime) {
         RemoveArrow();
@@ -158,7 +167,7 @@ void ItemAnim::OnFrame() {
             if (effectClone) host::Engine::Get().Destroy(*effectClone);
         }
         FinishShowingTutorial();
-        return;
+        return false;
     }
     if (itemPress && still && pressTimer >= showArrowTime) {
         if (!UpArrow) {
@@ -167,9 +176,10 @@ void ItemAnim::OnFrame() {
         } else {
             UpArrow->Enter((pressTimer - showArrowTime) / (pressTime - showArrowTime));
         }
-        return;
+        return false;
     }
     RemoveArrow();
+    return false;
 }
 
 void ItemAnim::ShowArrow() {

@@ -86,8 +86,6 @@ public:
 
     void Configure(const nlohmann::json& s) override;
     void OnStart() override;
-    // The long press, while one runs.
-    void OnFrame() override;
     void OnDestroy() override;
 
     // The virtual operations, in slot order.
@@ -135,11 +133,14 @@ protected:
 
 private:
     void SpawnEffects(const std::vector<host::Sprite*>& renderers);
+    // One frame of the long press; true once there is nothing more to do (no press, no ring).
+    bool PressStep(float dt);
     bool PointerMovedAway() const;
     void ShowArrow();
     void RemoveArrow();
 
     bool resolved_ = false;
+    bool pressStepping_ = false;  // the long press's per-frame job runs
     std::shared_ptr<const nlohmann::json> effectTemplate_;
     std::string originalImagePath_, hideObjectPath_, specialBoxColliderPath_;
     std::vector<std::string> imageArrayPaths_;

@@ -45,9 +45,7 @@ void CastleSceneUIManager::OnWake() {
     if (host::Object* scrolls = object().Find("Top/Scrolls/Value"))
         if (auto* text = scrolls->Get<host::UiText>()) scrollNumText = text->ref<host::UiText>();
     // Read now, not in the frame of the first long press.
-    if (host::Resources::Exists(SelectItemLoading::kTemplatePath))
-        if (auto doc = host::Resources::LoadJson(SelectItemLoading::kTemplatePath); doc && doc->is_object())
-            ringTemplate_ = std::make_shared<const nlohmann::json>(std::move(*doc));
+    if (host::Resources::Exists(SelectItemLoading::kTemplatePath)) ringTemplate_ = host::LoadTemplate(SelectItemLoading::kTemplatePath);
 }
 
 void CastleSceneUIManager::OnStart() {
