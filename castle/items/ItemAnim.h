@@ -1,7 +1,7 @@
 #pragma once
 // The base of every restylable castle item: its identity (room and item, the save record's keys),
-// its style objects and unbuilt look, the build effect a cutscene plays on it, and the depth order
-// of its sprites, and the long press that opens the style picker on a built item. The variants
+// its style objects and unbuilt look, the build effect a cutscene plays on it, the depth order of
+// its sprites, and the long press that opens the style picker on a built item. The variants
 // derive from it and override the virtual operations, whose slots follow one fixed order.
 //
 // The long press: a press on the item's press area (its own, or a child's through ItemChange)
@@ -55,7 +55,7 @@ public:
     std::vector<SpriteAsset> changeTextureMeshArray1;
     std::vector<SpriteAsset> changeTextureMeshArray2;
     int cameraPositon = 0;
-    float cameraMoveTime = 0;  // nothing reads it
+    float cameraMoveTime = 0;  // how long the build step's camera move to the item lasts
     int selectImage = -1;      // the current style; -1: not built
     int tempSelectIndex = -1;
     bool clearFlag = false;  // built, it hides every child instead of showing a style
