@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     engine.SetExceptionSink([](const std::string& what, const std::string& where) {
         fh::DebugUtils::PlatformLog(fh::LogType::Exception, what, where);
     });
+    if (!cl->pointer.empty()) fh::PointerScript::Install(engine, cl->pointer);
     if (!engine.LoadScene("_Scenes/LogoScene")) {
         std::cerr << "fernhallow: the first scene cannot be loaded\n";
         host::Engine::Stop();
@@ -70,11 +71,6 @@ int main(int argc, char** argv) {
     }
     int ran = 0;
     while (!engine.quitRequested() && (frames == 0 || ran < frames)) {
-        // Keys the command line presses go down in their frame and up in the next.
-        for (const auto& p : cl->presses)
-            if (p.frame == ran) engine.input().ReleaseKey(p.key);
-        for (const auto& p : cl->presses)
-            if (p.frame == ran + 1) engine.input().PressKey(p.key);
         engine.RunFrame();
         ++ran;
     }

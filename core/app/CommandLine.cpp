@@ -8,7 +8,7 @@ namespace fh {
 
 const char* UsageLine() {
     return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
-           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--press KEY:FRAME]... [--autoplay] [--debug]";
+           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--pointer SCRIPT] [--autoplay] [--debug]";
 }
 
 template <class T>
@@ -32,17 +32,6 @@ static std::optional<TestConfig::DevBuild> ParseBuild(const std::string& s) {
     }
     if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
     return TestConfig::DevBuild{parts[0], parts[1], parts.size() == 3 ? parts[2] : 0};
-}
-
-// "KEY:FRAME": a key by name and the frame (from 1) in which it goes down.
-static std::optional<CommandLine::KeyPress> ParsePress(const std::string& s) {
-    const std::size_t colon = s.rfind(':');
-    if (colon == std::string::npos) return std::nullopt;
-    CommandLine::KeyPress press;
-    press.key = host::KeyFromName(s.substr(0, colon));
-    if (press.key == host::Key::None || !ParseNumber(s.substr(colon + 1), press.frame) || press.frame <= 0)
-        return std::nullopt;
-    return press;
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -87,15 +76,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = "--build needs ROOM:ITEM[:STAGE] (whole numbers from 0; stage 0 for none), not \"" + *v + "\"";
                 return std::nullopt;
             }
-        } else if (a == "--press") {
-            const std::string* v = value("KEY:FRAME");
+        } else if (a == "--pointer") {
+            const std::string* v = value("a script of FRAME:down:X,Y, FRAME:move:X,Y and FRAME:up steps");
             if (!v) return std::nullopt;
-            auto press = ParsePress(*v);
-            if (!press) {
-                error = "--press needs KEY:FRAME (a key such as U, Escape or F1, and a frame from 1), not \"" + *v + "\"";
+            auto steps = PointerScript::Parse(*v, error);
+            if (!steps) {
+                error = "--pointer: " + error;
                 return std::nullopt;
             }
-            cl.presses.push_back(*press);
+            cl.pointer = std::move(*steps);
         } else if (a == "--data-dir" || a == "--screenshot") {
             const std::string* v = value(a == "--data-dir" ? "a folder" : "a file name");
             if (!v) return std::nullopt;
@@ -125,7 +114,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 void ApplyDeveloperAids(const CommandLine& cl) {
-    if (cl.level > 0 || cl.castle || cl.build || !cl.presses.empty() || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0 || cl.castle || cl.build || !cl.pointer.empty() || cl.autoplay || cl.debug) TestConfig::active = true;
     if (cl.level > 0) {
         TestConfig::devStartLevel = cl.level;
         // The rules that read the start level in developer runs see the level entered.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/PointerScript.h"
 #include "core/config/TestConfig.h"
-#include "host/input.h"
 
 namespace fh {
 
@@ -20,12 +20,8 @@ struct CommandLine {
     bool castle = false;  // developer aid: enter the castle after start-up
     // developer aid: enter the castle and play this build part (room, item 0-based; stage 0: none)
     std::optional<TestConfig::DevBuild> build;
-    // developer aid: keys pressed by the run itself, each for one frame (1: the first frame)
-    struct KeyPress {
-        host::Key key = host::Key::None;
-        int frame = 0;
-    };
-    std::vector<KeyPress> presses;
+    // developer aid: a pointer played by the clock (see PointerScript.h)
+    std::vector<PointerStep> pointer;
     bool autoplay = false;
     bool debug = false;
     bool help = false;

@@ -52,7 +52,7 @@ protected:
         layer["type"] = "Tilemap";
         nlohmann::json grid = {{"name", "Grid"},
                                {"components", {{{"type", "Grid"}, {"layout", layout}, {"cellSize", {cell.x, cell.y}}}}},
-                               {"children", {{{"name", "Layer"}, {"components", {layer}}}}}};
+                               {"children", {{{"name", "Layer"}, {"components", nlohmann::json::array({layer})}}}}};
         Object* o = Make(grid);
         EXPECT_NE(o, nullptr);
         return *o->Find("Layer")->Get<Tilemap>();

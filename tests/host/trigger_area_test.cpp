@@ -38,7 +38,7 @@ protected:
     // An object with a logging behaviour and an area of those settings.
     Object& Body(const char* name, Vec3 at, nlohmann::json area, const char* tag = "") {
         area["type"] = "TriggerArea";
-        nlohmann::json node = {{"name", name}, {"tag", tag}, {"position", {at.x, at.y, at.z}}, {"components", {area}}};
+        nlohmann::json node = {{"name", name}, {"tag", tag}, {"position", {at.x, at.y, at.z}}, {"components", nlohmann::json::array({area})}};
         Object* o = InstantiateJson(node, nullptr, "test");
         EXPECT_NE(o, nullptr);
         o->Add<ContactLog>();

@@ -50,12 +50,12 @@ protected:
         json room = {{"name", name},
                      {"components", {sprite("Room"), {{"type", "RoomManager"}, {"UnlockEffectTime", effectTime}}}},
                      {"children",
-                      {{{"name", "Wall"}, {"components", {sprite("Wall")}}},
-                       {{"name", "Hidden"}, {"active", false}, {"components", {sprite("Hidden")}}},
+                      {{{"name", "Wall"}, {"components", nlohmann::json::array({sprite("Wall")})}},
+                       {{"name", "Hidden"}, {"active", false}, {"components", nlohmann::json::array({sprite("Hidden")})}},
                        floor}}};
         if (withEffect) {
             room["components"][1]["UnlockEffect"] = "Effect";
-            room["children"].push_back({{"name", "Effect"}, {"active", false}, {"components", {sprite("Sparks")}}});
+            room["children"].push_back({{"name", "Effect"}, {"active", false}, {"components", nlohmann::json::array({sprite("Sparks")})}});
         }
         return room;
     }

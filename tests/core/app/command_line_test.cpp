@@ -88,39 +88,6 @@ TEST(CommandLine, TheBuildAidNamesARoomAnItemAndPerhapsAStageAndEntersTheCastle)
     EXPECT_NE(std::string(fh::UsageLine()).find("--build ROOM:ITEM[:STAGE]"), std::string::npos);
 }
 
-TEST(CommandLine, ThePressAidNamesKeysAndTheFramesTheyGoDownIn) {
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        std::vector<std::pair<host::Key, int>> presses;
-    };
-    for (const auto& c : {Case{{"--press", "U:300"}, true, {{host::Key::U, 300}}},
-                          Case{{"--press", "u:1", "--press", "Escape:20"}, true, {{host::Key::U, 1}, {host::Key::Escape, 20}}},
-                          Case{{"--press", "F12:5", "--castle"}, true, {{host::Key::F12, 5}}},
-                          Case{{"--press", "7:2"}, true, {{host::Key::Num7, 2}}},
-                          Case{{"--press", "U"}, false, {}}, Case{{"--press", "U:0"}, false, {}},
-                          Case{{"--press", "U:-3"}, false, {}}, Case{{"--press", "Hyper:3"}, false, {}},
-                          Case{{"--press", "F13:3"}, false, {}}, Case{{"--press", ":3"}, false, {}},
-                          Case{{"--press"}, false, {}}}) {
-        SCOPED_TRACE(Joined(c.args));
-        std::string error;
-        auto cl = ParseAfresh(c.args, error);
-        ASSERT_EQ(cl.has_value(), c.ok) << error;
-        if (!cl) {
-            EXPECT_NE(error.find("--press"), std::string::npos) << error;
-            continue;
-        }
-        EXPECT_TRUE(fh::TestConfig::active);  // a developer aid: the developer keys answer
-        ASSERT_EQ(cl->presses.size(), c.presses.size());
-        for (std::size_t i = 0; i < c.presses.size(); ++i) {
-            EXPECT_EQ(cl->presses[i].key, c.presses[i].first);
-            EXPECT_EQ(cl->presses[i].frame, c.presses[i].second);
-        }
-    }
-    fh::TestConfig::ResetForTests();
-    EXPECT_NE(std::string(fh::UsageLine()).find("--press KEY:FRAME"), std::string::npos);
-}
-
 TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {
     struct Case {
         std::vector<std::string> args;
@@ -149,6 +116,36 @@ TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {
     }
     fh::TestConfig::ResetForTests();
     fh::UserDataManager::ResetForTests();
+}
+
+TEST(CommandLine, ThePointerAidReadsItsStepsInFrameOrder) {
+    std::string error;
+    auto cl = ParseAfresh({"--pointer", "5:down:100,200 9:up; 7:move:110,1280"}, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    EXPECT_TRUE(fh::TestConfig::active);
+    EXPECT_FALSE(fh::TestConfig::devEnterCastle);
+    using K = fh::PointerStep::Kind;
+    // Canvas pixels from the lower-left, as the game counts them.
+    const std::vector<fh::PointerStep> want = {{5, K::Down, true, {100, 1080}}, {7, K::Move, true, {110, 0}}, {9, K::Up, false, {}}};
+    EXPECT_EQ(cl->pointer, want);
+    // Keys and the wheel, by name and notches.
+    cl = ParseAfresh({"--pointer", "300:key:u 12:wheel:-60 13:key:Escape"}, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    ASSERT_EQ(cl->pointer.size(), 3u);
+    EXPECT_EQ(cl->pointer[0].kind, K::Wheel);
+    EXPECT_EQ(cl->pointer[0].notches, -60);
+    EXPECT_EQ(cl->pointer[1].kind, K::Key);
+    EXPECT_EQ(cl->pointer[1].key, host::Key::Escape);
+    EXPECT_EQ(cl->pointer[2].key, host::Key::U);
+    EXPECT_EQ(cl->pointer[2].frame, 300);
+    for (const char* bad : {"0:down:1,1", "3:down", "3:jump:1,1", "3:down:721,0", "3:move:1,-1", "x:up", "3:up:1", "",
+                            "3:key", "3:key:Hyper", "3:key:F13", "3:wheel:0", "3:wheel:x", "3:wheel"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseAfresh({"--pointer", bad}, error).has_value());
+        EXPECT_NE(error.find("--pointer"), std::string::npos) << error;
+    }
+    EXPECT_NE(std::string(fh::UsageLine()).find("--pointer SCRIPT"), std::string::npos);
+    fh::TestConfig::ResetForTests();
 }
 
 }  // namespace
