@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "ScreenshotReader.h"
 #include "core/data/UserDataManager.h"
 #include "core/scene/SceneTransManager.h"
@@ -30,7 +32,9 @@ protected:
             ASSERT_TRUE(host::Engine::Get().backend().SaveScreenshot(reference.string()));
             return;
         }
-        const std::string actualPath = fs::temp_directory_path() / ("fh_screen_" + name + ".png");
+        // The process id keeps two runs of the suite at once from writing over each other's frame.
+        const std::string actualPath =
+            fs::temp_directory_path() / ("fh_screen_" + std::to_string(::getpid()) + "_" + name + ".png");
         ASSERT_TRUE(host::Engine::Get().backend().SaveScreenshot(actualPath));
         const ::Shot want = LoadShot(reference.string()), got = LoadShot(actualPath);
         ASSERT_GT(want.w, 0) << "no reference " << reference;
