@@ -114,9 +114,14 @@ void CastleSceneUIManager::RefreshCounters() {
             if (auto* t = o->Get<host::UiText>()) t->text = text;
     };
     set("Top/Coins/Value", std::to_string(d.coin));
-    set("Top/Lives/Value", std::to_string(d.life));
+    UpdateLifeNumberText();
     set("Top/Scrolls/Value", std::to_string(d.scrollNum));
     set("Bottom/PlayButton/Level", "Level " + std::to_string(d.level));
+}
+
+void CastleSceneUIManager::UpdateLifeNumberText() {
+    if (host::Object* o = object().Find("Top/Lives/Value"))
+        if (auto* t = o->Get<host::UiText>()) t->text = std::to_string(UserDataManager::Instance().GetService().life);
 }
 
 }  // namespace fh

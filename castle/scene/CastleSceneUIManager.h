@@ -27,6 +27,8 @@ public:
     void CloseAllDialogs(std::uint32_t, const std::any&);
     void EnterGameBtnClick();
     void RefreshCounters();
+    // The lives counter, after a life came back or unlimited time ended.
+    void UpdateLifeNumberText();
 
     bool buttonsShown = true;
     bool bottomShown = true;
