@@ -345,6 +345,8 @@ void GameLogic::ResetGame() {
     currentBlackCloudNum = 0;
     totalNumBeGrass = 0;
     isFinish = false;
+    gameEnded_ = false;
+    MovedFishCell.clear();
     setTotleMoveCount(0);
     currMap = 0;
     currentBoard = boardArray.empty() ? nullptr : boardArray.front().get();
