@@ -340,6 +340,25 @@ void GameLogic::FadeOutBoard() {
     std::vector<host::Sprite*> sprites;
     root.GetAllInChildren(sprites);
     for (host::Sprite* s : sprites) host::TweenFadeSprite(*s, 0.0f, BoardFadeTime);
+    // Effects drawn with a material fade the colour it has, the tint first.
+    std::vector<host::MeshRenderer*> meshes;
+    root.GetAllInChildren(meshes);
+    for (host::MeshRenderer* m : meshes) {
+        const char* property = m->material.HasColor(host::Material::kTintColor) ? host::Material::kTintColor
+                               : m->material.HasColor(host::Material::kColor)   ? host::Material::kColor
+                                                                                 : nullptr;
+        if (!property) continue;
+        auto r = m->ref<host::MeshRenderer>();
+        host::Run(host::TweenFloat([r, property] { return r ? r->material.GetColor(property).a : 0.0f; },
+                                   [r, property](float a) {
+                                       if (!r) return;
+                                       host::Color c = r->material.GetColor(property);
+                                       c.a = a;
+                                       r->material.SetColor(property, c);
+                                   },
+                                   0.0f, EffectFadeTime),
+                  m->aliveToken());
+    }
 }
 
 host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {

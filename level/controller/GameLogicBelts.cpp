@@ -6,6 +6,7 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/loop/UpdateManager.h"
+#include "host/material.h"
 #include "host/tween.h"
 #include "level/controller/GameLogic.h"
 #include "match3/Board.h"
@@ -102,8 +103,7 @@ void CarryLayer(Board& board, Cell& c, Element* piece, bool top) {
 
 // Every belt material's main texture offset.
 void ScrollTracks(Board& board, host::Vec2 offset) {
-    (void)board;  // PENDING-MATERIAL
-    (void)offset;
+    for (host::Material& m : board.transMatList) m.SetTextureOffset(host::Material::kMainTex, offset);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/audio/AudioManager.h"
 #include "host/audio.h"
+#include "host/material.h"
 #include "level/controller/ControllerBoardFixture.h"
 #include "level/controller/GameLogic.h"
 #include "match3/Board.h"
@@ -71,6 +72,23 @@ TEST_F(BeltsAndFishTest, AClosedBeltOfThreeMovesEachPieceOnAndHoldsTheBoardUntil
     EXPECT_EQ(board.movingCount(), 1);
     Step(Frames(GameLogic::BeltCheckTime - GameLogic::BeltStepTime) + 1);
     EXPECT_EQ(board.movingCount(), 0);
+}
+
+TEST_F(BeltsAndFishTest, TheTracksScrollWhileTheBeltsRunAndStandAfter) {
+    Board& board = Row({1, 2, 3, 4}, {PathOf({{0, 0}, {1, 0}}), PathOf({{2, 0}, {3, 0}})});
+    ASSERT_EQ(board.transMatList.size(), 2u);
+    auto offset = [&](std::size_t belt) { return board.transMatList[belt].GetTextureOffset(host::Material::kMainTex).x; };
+    logic.StartTransporter(board);
+    Step(Frames(0.15f));
+    const float early = offset(0);
+    EXPECT_GT(early, 0.0f);
+    EXPECT_EQ(offset(1), early);
+    Step(Frames(GameLogic::BeltCheckTime));
+    const float last = offset(0);
+    EXPECT_GT(last, early);
+    EXPECT_LT(last, GameLogic::BeltScrollTime + 1e-4f);
+    Step(10);
+    EXPECT_EQ(offset(0), last);
 }
 
 TEST_F(BeltsAndFishTest, UnderTwoCellsOffTheFieldACopySlidesIntoTheGapWhileThePieceComesOutBeyond) {

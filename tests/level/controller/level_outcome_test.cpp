@@ -152,6 +152,12 @@ TEST_F(LevelOutcomeTest, AWonLevelPausesFadesItsBoardAndOpensTheWinDialogAfterAM
     ASSERT_NE(piece, nullptr);
     ASSERT_FLOAT_EQ(piece->color.a, 1.0f);
 
+    // An effect on the board, drawn with a tinted material.
+    host::Object& effect = engine().CreateObject("Effect", &view->object());
+    auto& mesh = effect.Add<host::MeshRenderer>();
+    mesh.material.SetColor(host::Material::kColor, host::Color::White());
+    mesh.material.SetColor(host::Material::kTintColor, host::Color::White());
+
     fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::GameEnd);
     fh::UpdateManager* loop = fh::UpdateManager::Instance();
     EXPECT_TRUE(loop->isPause);
@@ -162,7 +168,12 @@ TEST_F(LevelOutcomeTest, AWonLevelPausesFadesItsBoardAndOpensTheWinDialogAfterAM
     Step(Frames(0.25f));
     EXPECT_GT(piece->color.a, 0.0f);
     EXPECT_LT(piece->color.a, 1.0f);
-    Step(Frames(0.34f) - Frames(0.25f));
+    EXPECT_GT(mesh.material.GetColor(host::Material::kTintColor).a, 0.0f);
+    Step(4);
+    // The tint fades, in 0.3 s; its main colour is left.
+    EXPECT_FLOAT_EQ(mesh.material.GetColor(host::Material::kTintColor).a, 0.0f);
+    EXPECT_FLOAT_EQ(mesh.material.GetColor(host::Material::kColor).a, 1.0f);
+    Step(Frames(0.34f) - Frames(0.25f) - 4);
     EXPECT_FALSE(Open(DialogType::GameWinDlg));
     EXPECT_TRUE(view->object().activeSelf());
     Step(3);
