@@ -171,16 +171,19 @@ void GameLogic::MoveFinsh(Board& board, Element* fish) {
     };
     if (from && to && !to->topElement) {
         Element* other = to->element();
-        const bool swapped = other && other != fish && !to->isCat();
+        // The cat's cell is the end of the path, also once a blast has taken the cat: a fish never
+        // swims on round to the path's head.
+        const bool atCat = to->isCat() || to->isCatTail;
+        const bool swapped = other && other != fish && !atCat;
         if (swapped)
             Slide(*other, PlaceOf(board, *from), FishStepTime, true, [this, me, other, from] {
                 from->setElement(other);
                 Settle(*other, *from);
                 if (!me.expired()) MovedFishCell[from] = false;
             });
-        Slide(*fish, PlaceOf(board, *to), FishStepTime, true, [this, me, b, fish, from, to, swapped, onward] {
+        Slide(*fish, PlaceOf(board, *to), FishStepTime, true, [this, me, b, fish, from, to, swapped, atCat, onward] {
             if (me.expired()) return;
-            if (to->isCat()) {
+            if (atCat) {
                 ProcessTool::ProcessCat(*b, to);
                 if (from->element() == fish) from->setElement(nullptr);
                 std::erase_if(b->FishCellDic, [fish](const auto& entry) { return entry.second == fish; });

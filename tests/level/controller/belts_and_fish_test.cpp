@@ -210,6 +210,24 @@ TEST_F(BeltsAndFishTest, AFishReachingTheCatVanishesLeavesItsCellEmptyAndTheCatC
     EXPECT_EQ(board.movingCount(), 0);
 }
 
+TEST_F(BeltsAndFishTest, AFishReachingACatAlreadyTakenVanishesThereInsteadOfSwimmingRound) {
+    Board& board = Row({1, 2, 3}, {}, {CatPath(3)});
+    Element* fish = board.FishCellDic.at(0);
+    Cell* catCell = board.GetCell(0, 2);
+    // A blast took the cat: its cell is empty.
+    board.DestroyPiece(catCell->element());
+    catCell->setElement(nullptr);
+    fish->FindFishCount = 5;
+    logic.StartFindFish(board);
+    Step(Frames(3 * GameLogic::FishStepTime) + 4);
+    EXPECT_FALSE(board.Owns(fish));
+    EXPECT_EQ(At(0, 2), nullptr);
+    EXPECT_EQ(At(0, 1), nullptr);
+    EXPECT_NE(At(0, 0), nullptr);
+    Step(Frames(0.5f));
+    EXPECT_EQ(board.movingCount(), 0);
+}
+
 TEST_F(BeltsAndFishTest, TheStepEndRunsFishAndBeltsOnceAfterASpentMoveAndEndsWhenTheyAreDone) {
     Board& board = Row({1, 2, 3, 4, 5, 6}, {PathOf({{4, 0}, {5, 0}})}, {CatPath(4)});
     Element* fish = board.FishCellDic.at(0);
