@@ -545,6 +545,23 @@ void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
         setTipTarget(info);
 }
 
+namespace {
+
+// Whether `moved`, swapped into `at` from `from`, can make anything there: a plain piece needs one
+// of its colour beside it (every run and square has that), so the match test is spared the others.
+bool MayMatchAt(const Board& board, const Element& moved, const Cell& at, const Cell& from) {
+    if (!moved.IsStandard()) return true;
+    constexpr int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps) {
+        const Cell* n = board.GetCell(at.row + s[0], at.col + s[1]);
+        if (!n || n == &from) continue;
+        if (const Element* e = n->element(); e && e->color == moved.color) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool GameLogic::isDie(Board& board) {
     setTipTarget(std::nullopt);
     setBomb(nullptr);
@@ -568,6 +585,7 @@ bool GameLogic::isDie(Board& board) {
             for (Cell* other : GetHaveElementAndCellTool::GetCellAround4(board, row, col)) {
                 Element* partner = other->element();
                 if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
+                if (!MayMatchAt(board, *partner, *cell, *other)) continue;
                 swapPieces(*cell, *other);
                 RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
                 info.otherList.push_back(scanned);
