@@ -31,9 +31,15 @@ public:
     float fieldOfView = 60;    // degrees; state only
     bool drawing = true;       // false: the camera only projects (depth sorting), it never draws
     void Configure(const nlohmann::json& s) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The active drawing camera tagged "MainCamera", else the first active drawing one.
     static Camera* Main();
+    // Looked up again only when a camera turns on or off, goes, or is made main: a tag given to a
+    // camera's object after it woke, or a drawing switch turned, counts only through MakeMain.
+    // Tags this camera's object "MainCamera".
+    void MakeMain();
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     void SetPixelSize(int width, int height);

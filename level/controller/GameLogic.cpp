@@ -7,6 +7,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "core/save/SaveWriter.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
 #include "host/object_tweens.h"
@@ -120,14 +121,18 @@ void GameLogic::LoseAction() {
             const std::size_t slot = static_cast<std::size_t>(tarIDArray[k]);
             target[k - 1] = slot < levelData.targetListByCollect.size() ? levelData.targetListByCollect[slot] : 0;
         }
-    StartAnalyticsIEnumerator(2);
-    // Out of lives at this level: told once per record.
-    if (user.life <= 0 && !user.NoLifeLevelSend && SdkManager::InEventBounds(user.coin, user.scrollNum)) {
-        const std::string level = std::to_string(user.level);
-        AnalyticsRecorder::Event("NoLifeLevel", {{"NoLifeLevel", level}});
-        AnalyticsRecorder::Event("NoLifeLevelCalculate", {{"NoLifeLevel", level}}, user.level);
-        user.NoLifeLevelSend = true;
-        data.Save();
+    {
+        // The record and the level report go to the writer together.
+        SaveWriter::Batch handOver;
+        StartAnalyticsIEnumerator(2);
+        // Out of lives at this level: told once per record.
+        if (user.life <= 0 && !user.NoLifeLevelSend && SdkManager::InEventBounds(user.coin, user.scrollNum)) {
+            const std::string level = std::to_string(user.level);
+            AnalyticsRecorder::Event("NoLifeLevel", {{"NoLifeLevel", level}});
+            AnalyticsRecorder::Event("NoLifeLevelCalculate", {{"NoLifeLevel", level}}, user.level);
+            user.NoLifeLevelSend = true;
+            data.Save();
+        }
     }
     ++continueNum;
     isLost = true;
@@ -160,6 +165,8 @@ void GameLogic::TapUpdate(float dt) {
     currentClickCD += dt;
     Board& board = *currentBoard;
     const host::InputState& in = host::Engine::Get().input();
+    // Without a press, a hold or a release there is nothing to do: the camera is not even asked for.
+    if (!in.pointer.wentDown && !in.pointer.down && !in.pointer.wentUp) return;
     const host::Camera* cam = host::Camera::Main();
     if (!cam) return;
     const host::Vec3 world = cam->CanvasToWorld(in.pointer.position);
@@ -588,8 +595,10 @@ bool GameLogic::isDie(Board& board) {
                 if (!MayMatchAt(board, *partner, *cell, *other)) continue;
                 swapPieces(*cell, *other);
                 RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
-                info.otherList.push_back(scanned);
                 swapPieces(*cell, *other);
+                // A swap that matches nothing is no candidate (SetTipTarget would pass it by).
+                if (info.list.size() <= 1) continue;
+                info.otherList.push_back(scanned);
                 SetTipTarget(info);
             }
         }

@@ -11,8 +11,11 @@
 #include "../match3/Soak.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
+#include "core/dialog/DialogManagerTemp.h"
+#include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
+#include "host/components.h"
 #include "host/engine.h"
 #include "level/controller/GameLogic.h"
 
@@ -42,8 +45,29 @@ struct Game {
     std::vector<std::string> faults;
 };
 
-// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`.
-inline Game Play(int level, long maxFrames) {
+// Starts a fresh engine for one game on the data folder already set, as the soaks do: 1/64 s frames,
+// the process-wide state reset, the frame loop and the dialogs with the target notice (whose closing
+// starts each level) kept across scenes.
+inline void StartEngine(std::uint64_t seed) {
+    host::EngineOptions eo;
+    eo.fixedFrameTime = 1.0 / 64.0;
+    eo.seed = seed;
+    host::Engine::Start(std::move(eo));
+    fh::MessageDispatcher::ResetForTests();
+    fh::GlobalVariables::ResetForTests();
+    fh::UserDataManager::ResetForTests();
+    host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
+    loopObject.Add<fh::UpdateManager>();
+    host::Engine::Get().KeepAcrossScenes(loopObject);
+    host::Object& canvas = host::Engine::Get().CreateObject("DialogCanvas");
+    canvas.Add<host::Canvas>();
+    host::Engine::Get().KeepAcrossScenes(canvas);
+    canvas.Add<fh::DialogManagerTemp>().CreateDialog(fh::DialogType::TargetNoticeDlg);
+}
+
+// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`; `check` off skips the
+// board checks (for throughput figures).
+inline Game Play(int level, long maxFrames, bool check = true) {
     Game g;
     host::Engine& engine = host::Engine::Get();
     fh::TestConfig::active = true;
@@ -78,6 +102,7 @@ inline Game Play(int level, long maxFrames) {
             g.end = End::Lost;
             break;
         }
+        if (!check) continue;
         // A still board after something moved: the step is over; check it.
         fh::Board& board = *logic->currentBoard;
         const bool still = soak::Still(board, *loop) && !logic->isAreaMoving;
