@@ -121,15 +121,21 @@ public:
     std::unique_ptr<fh::Board> board;
 };
 
-void BM_DeadBoardSearchOnTheLargestBoard(benchmark::State& state) {
+// Builds the largest authored board into `level`; false (the benchmark skipped) when none builds.
+bool BuildLargest(benchmark::State& state, Level& level) {
     const Largest largest = LargestBoard();
-    Level level;
     if (largest.board < 0 || !level.Build(largest.level, largest.board)) {
         state.SkipWithError("no authored board builds");
-        return;
+        return false;
     }
+    state.counters["cells"] = static_cast<double>(level.board->MaxRow * level.board->MaxCol);
+    return true;
+}
+
+void BM_DeadBoardSearchOnTheLargestBoard(benchmark::State& state) {
+    Level level;
+    if (!BuildLargest(state, level)) return;
     for (auto _ : state) benchmark::DoNotOptimize(level.logic->isDie(*level.board));
-    state.counters["cells"] = static_cast<double>(largest.level.boardData[static_cast<std::size_t>(largest.board)].map.size());
 }
 BENCHMARK(BM_DeadBoardSearchOnTheLargestBoard);
 
@@ -137,12 +143,8 @@ BENCHMARK(BM_DeadBoardSearchOnTheLargestBoard);
 // still board ends its step (the clouds' and treasures' turn, the praise), 1 the next, 2 the one
 // after, in which the dead-board check (also the hint search) runs and input opens.
 void BM_StepEndFrame(benchmark::State& state) {
-    const Largest largest = LargestBoard();
     Level level;
-    if (largest.board < 0 || !level.Build(largest.level, largest.board)) {
-        state.SkipWithError("no authored board builds");
-        return;
-    }
+    if (!BuildLargest(state, level)) return;
     const int timed = static_cast<int>(state.range(0));
     // As on a board's last area: the step end goes on to the dead-board check.
     level.logic->isAreaMoving = true;
@@ -198,12 +200,8 @@ BENCHMARK(BM_HopelessReshuffleFrame)->UseManualTime();
 
 // For comparison: a frame of a still board with nothing to do.
 void BM_IdleFrame(benchmark::State& state) {
-    const Largest largest = LargestBoard();
     Level level;
-    if (largest.board < 0 || !level.Build(largest.level, largest.board)) {
-        state.SkipWithError("no authored board builds");
-        return;
-    }
+    if (!BuildLargest(state, level)) return;
     for (int k = 0; k < 200; ++k) level.Frame();
     for (auto _ : state) state.SetIterationTime(level.Frame());
 }

@@ -1,23 +1,20 @@
 // From a finished level back to the castle, as the game runs it: start-up enters the level, it plays
 // itself to its end, and closing the win or lose dialog leads to the castle behind the curtain.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "CoreFixture.h"
 #include "core/app/InitGame.h"
+#include "core/content/DataFolderScope.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "level/LevelScope.h"
-#include "host/platform.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using fh::DialogType;
 
 class LevelEndRoadTest : public CoreTest {
@@ -27,11 +24,7 @@ protected:
         // The first scene brings its own frame loop.
         engine().Destroy(*loopObject);
         Step();
-        dir = fs::temp_directory_path() / ("fh_road_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Level");
-        host::DataFolder::Set(dir.string());
+        data = std::make_unique<DataFolderScope>();
         fh::UserDataManager::ResetForTests();
         fh::InitGame::startupFailed = false;
         fh::SdkProxy::Reset();
@@ -41,12 +34,12 @@ protected:
         fh::SdkProxy::Reset();
         fh::MyAppClientFactory::Reset();
         fh::UserDataManager::ResetForTests();
-        fs::remove_all(dir);
+        data.reset();
     }
     // Starts the game on level 1 written as `fixture`, playing itself; answers when the dialog of
     // its end has opened.
     bool PlayToTheEnd(const std::string& fixture, DialogType end) {
-        std::ofstream(dir / "Level" / "level_1.txt") << ReadFixture(fixture);
+        data->Write("Level/level_1.txt", ReadFixture(fixture));
         fh::TestConfig::active = true;
         fh::TestConfig::devStartLevel = 1;
         fh::TestConfig::isAutoMatch = true;
@@ -66,7 +59,7 @@ protected:
         fh::UserDataManager::ResetForTests();
         return fh::UserDataManager::Instance().GetService();
     }
-    fs::path dir;
+    std::unique_ptr<DataFolderScope> data;
 };
 
 TEST_F(LevelEndRoadTest, AWonLevelPaysAndItsWinDialogLeadsBackToTheCastle) {

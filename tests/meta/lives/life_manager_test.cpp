@@ -1,18 +1,17 @@
 // Lives: recovery over time, the end of unlimited-life time, and the one way lives are added.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <any>
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CoreFixture.h"
 #include "core/config/GeneralConfig.h"
+#include "core/content/DataFolderScope.h"
 #include "core/data/UserDataManager.h"
 #include "core/events/MessageDispatcher.h"
-#include "host/platform.h"
 #include "meta/lives/LifeManager.h"
 
 namespace {
@@ -28,12 +27,7 @@ class LifeManagerTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("fh_lives_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        host::DataFolder::Set(dir.string());
+        data = std::make_unique<DataFolderScope>();
         UserDataManager::ResetForTests();
         engine().clock().SetNowUtc(1773144000.0);
         engine().clock().SetLocalOffset(3600);
@@ -48,8 +42,7 @@ protected:
     void TearDown() override {
         CoreTest::TearDown();
         UserDataManager::ResetForTests();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        data.reset();
     }
     static UserData& User() { return UserDataManager::Instance().GetService(); }
     // The save as it is on disk.
@@ -67,7 +60,7 @@ protected:
     }
     void Advance(double seconds) { engine().clock().AdvanceNow(seconds); }
 
-    std::filesystem::path dir;
+    std::unique_ptr<DataFolderScope> data;
     int fullHearts = 0;
     int saves = 0;
     std::vector<std::string> recoverLogs;
