@@ -9,6 +9,7 @@
 #include "core/events/GlobalVariables.h"
 #include "core/save/SaveWriter.h"
 #include "core/events/MessageDispatcher.h"
+#include "host/animator.h"
 #include "host/components.h"
 #include "host/object_tweens.h"
 #include "host/draw_list.h"
@@ -351,10 +352,12 @@ void GameLogic::FadeOutBoard() {
     std::vector<host::MeshRenderer*> meshes;
     root.GetAllInChildren(meshes);
     for (host::MeshRenderer* m : meshes) {
-        const char* property = m->material.HasColor(host::Material::kTintColor) ? host::Material::kTintColor
-                               : m->material.HasColor(host::Material::kColor)   ? host::Material::kColor
-                                                                                 : nullptr;
-        if (!property) continue;
+        const bool tint = m->material.HasColor(host::Material::kTintColor);
+        if (!tint && !m->material.HasColor(host::Material::kColor)) continue;
+        const char* property = tint ? host::Material::kTintColor : host::Material::kColor;
+        // A skeletal animation drawn with the colour would set it again: it stops.
+        if (!tint)
+            if (auto* anim = m->object().Get<host::Animator>()) anim->Stop();
         auto r = m->ref<host::MeshRenderer>();
         host::Run(host::TweenFloat([r, property] { return r ? r->material.GetColor(property).a : 0.0f; },
                                    [r, property](float a) {

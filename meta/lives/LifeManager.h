@@ -9,8 +9,6 @@
 
 namespace fh {
 
-struct UserData;
-
 class LifeManager : public SceneSingleton<LifeManager> {
 public:
     void OnStart() override { UpdateLifeData(); }
