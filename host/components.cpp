@@ -1,6 +1,7 @@
 #include "host/components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -253,6 +254,10 @@ void UiImage::Configure(const nlohmann::json& s) {
     shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
     fillAmount = s.value("fillAmount", fillAmount);
+    const std::string method = s.value("fillMethod", std::string());
+    if (method == "radial") fillMethod = FillMethod::Radial;
+    else if (method == "horizontal") fillMethod = FillMethod::Horizontal;
+    fillSegments = std::clamp(s.value("fillSegments", fillSegments), 1, 360);
 }
 
 void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
@@ -260,14 +265,30 @@ void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
     // Without a picture a shape other than a box is drawn as the shape's placeholder.
     c.kind = picture.empty() && shape == PlaceholderShape::Box ? DrawKind::Rect : DrawKind::Picture;
     c.rect = rect;
-    c.rect.w *= std::clamp(fillAmount, 0.0f, 1.0f);
     c.color = color;
     c.color.a *= alpha;
     c.picture = picture;
     c.shape = shape;
     c.label = picture.empty() && label.empty() ? " " : label;
     c.rotationDeg = object().rotation().ToEuler().z;
-    out.commands.push_back(std::move(c));
+    const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (fillMethod == FillMethod::Horizontal) {
+        c.rect.w *= fill;
+        out.commands.push_back(std::move(c));
+        return;
+    }
+    // Radial: dots of the image's shape around its circle.
+    const int shown = static_cast<int>(fill * static_cast<float>(fillSegments) + 1e-4f);
+    const float across = std::min(rect.w, rect.h);
+    const float dot = across * 0.16f;
+    const float ring = (across - dot) / 2;
+    const Vec2 mid{rect.x + rect.w / 2, rect.y + rect.h / 2};
+    for (int i = 0; i < shown; ++i) {
+        const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(fillSegments);
+        DrawCommand d = c;
+        d.rect = {mid.x + ring * std::sin(angle) - dot / 2, mid.y + ring * std::cos(angle) - dot / 2, dot, dot};
+        out.commands.push_back(std::move(d));
+    }
 }
 
 void UiText::Configure(const nlohmann::json& s) {

@@ -159,7 +159,13 @@ public:
     Color color = Color::White();
     PlaceholderShape shape = PlaceholderShape::Box;
     std::string label;
-    float fillAmount = 1;  // horizontal fill (bars)
+    // How much shows: a horizontal fill (bars) from the left, or a radial one (rings): the first
+    // trunc(fillAmount x fillSegments) of fillSegments dots on the rect's circle, clockwise from the top.
+    enum class FillMethod { Horizontal, Radial };
+    float fillAmount = 1;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int fillSegments = 24;
+    // Settings: "fillAmount", "fillMethod" ("horizontal" or "radial"), "fillSegments".
     void Configure(const nlohmann::json& s) override;
     void Emit(DrawList& out, const Rect& rect, float alpha) const override;
 };

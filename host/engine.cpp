@@ -8,6 +8,7 @@
 #include "host/audio.h"
 #include "host/imgui_layer.h"
 #include "host/main_thread.h"
+#include "host/press_area.h"
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -693,6 +694,7 @@ void Engine::RunFrame() {
     backend_->PollInput(input_);
     if (input_.quitRequested) quitRequested_ = true;
     DispatchPointer(*this);  // interface events, before anything else sees the frame's input
+    DispatchPressAreas(*this);  // then the world's press areas
     // 2. starts
     RunStarts();
     // 3. fixed steps
