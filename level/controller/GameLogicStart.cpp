@@ -346,6 +346,7 @@ void GameLogic::ResetGame() {
     totalNumBeGrass = 0;
     isFinish = false;
     gameEnded_ = false;
+    settled = false;
     MovedFishCell.clear();
     setTotleMoveCount(0);
     currMap = 0;
