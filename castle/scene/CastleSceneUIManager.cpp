@@ -54,15 +54,6 @@ void SetText(const host::Ref<host::UiText>& t, const std::string& text) {
 
 std::string TwoDigits(int n) { return n < 10 && n >= 0 ? "0" + std::to_string(n) : std::to_string(n); }
 
-// a + b - c without wrapping: a damaged save may hold anything in its times.
-std::int64_t SaturatingSum(std::int64_t a, std::int64_t b, std::int64_t c) {
-    std::int64_t out = 0;
-    const auto top = std::numeric_limits<std::int64_t>::max(), bottom = std::numeric_limits<std::int64_t>::min();
-    if (__builtin_add_overflow(a, b, &out)) out = b > 0 ? top : bottom;
-    if (__builtin_sub_overflow(out, c, &out)) out = c < 0 ? top : bottom;
-    return out;
-}
-
 // What a setting names: an object below the bar, a control on it, or a template.
 template <class T>
 void Take(const CastleSceneUIManager& bar, const nlohmann::json& s, host::Ref<T>& field, const char* key, const char* kind) {
@@ -357,12 +348,12 @@ void CastleSceneUIManager::UpdateTimeText() {
     if (d.unlimitedLife) {
         if (unlimitLifeImage && !unlimitLifeImage->object().activeSelf()) unlimitLifeImage->object().SetActive(true);
         if (lifeText && !lifeText->text.empty()) lifeText->text.clear();
-        SetLifeTimeText(FormatRemainingTime(SaturatingSum(d.unlimitedLifeStartTM, d.unlimitedLifeTM, now)));
+        SetLifeTimeText(FormatRemainingTime(TimeHelper::SecondsLeft(d.unlimitedLifeStartTM, d.unlimitedLifeTM, now)));
     } else {
         if (unlimitLifeImage && unlimitLifeImage->object().activeSelf()) unlimitLifeImage->object().SetActive(false);
         if (d.life >= GeneralConfig::LifeTotal) SetLifeTimeText(LanguageConfig::GetString("UI_Full"));
         else if (d.lifeConsumeTime != -1)
-            SetLifeTimeText(FormatRemainingTime(SaturatingSum(d.lifeConsumeTime, GeneralConfig::LifeRecoverTime, now)));
+            SetLifeTimeText(FormatRemainingTime(TimeHelper::SecondsLeft(d.lifeConsumeTime, GeneralConfig::LifeRecoverTime, now)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "meta/lives/LifeManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "castle/scene/CastleSceneUIManager.h"
@@ -29,7 +31,7 @@ void LifeManager::UpdateLife() {
     UserDataManager& data = UserDataManager::Instance();
     UserData& user = data.GetService();
     if (user.unlimitedLife) {
-        if (user.unlimitedLifeStartTM + user.unlimitedLifeTM - Now() > 0) return;
+        if (TimeHelper::SecondsLeft(user.unlimitedLifeStartTM, user.unlimitedLifeTM, Now()) > 0) return;
         user.unlimitedLife = false;
         user.unlimitedLifeTM = -1;
         user.unlimitedLifeStartTM = -1;
@@ -38,7 +40,9 @@ void LifeManager::UpdateLife() {
         return;
     }
     if (user.life >= GeneralConfig::LifeTotal || user.lifeConsumeTime == -1) return;
-    const std::int64_t remaining = user.lifeConsumeTime + GeneralConfig::LifeRecoverTime - Now();
+    // Held one above the bottom, so that its negation below cannot wrap.
+    const std::int64_t remaining = std::max(TimeHelper::SecondsLeft(user.lifeConsumeTime, GeneralConfig::LifeRecoverTime, Now()),
+                                            std::numeric_limits<std::int64_t>::min() + 1);
     if (remaining > 0) return;
     // One for the period just ended and one for every whole period since; the rest is dropped.
     const std::int64_t count = 1 + (-remaining) / GeneralConfig::LifeRecoverTime;

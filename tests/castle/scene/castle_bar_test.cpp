@@ -128,6 +128,9 @@ TEST_F(CastleBarCountersTest, PlayOpensThePreLevelDialogWithALifeForTheLevelReac
         SCOPED_TRACE(c.name);
         data().life = c.life;
         data().unlimitedLife = c.unlimited;
+        // An hour of it left, so the lives keeper does not end it first.
+        data().unlimitedLifeStartTM = c.unlimited ? fh::TimeHelper::LocalSeconds() : -1;
+        data().unlimitedLifeTM = c.unlimited ? 3600 : -1;
         data().level = 2;  // a level won since the castle started
         data().curLevel = 1;
         fh::UserDataManager::Instance().Save();

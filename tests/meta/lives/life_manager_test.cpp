@@ -3,6 +3,7 @@
 
 #include <any>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,28 @@ TEST_F(LifeManagerTest, UnlimitedTimeEndsWhenItHasRunOutAndHoldsRecoveryMeanwhil
     EXPECT_EQ(saved.life, 1);
     keeper.UpdateLife();
     EXPECT_EQ(User().life, kCap);
+}
+
+TEST_F(LifeManagerTest, TimesADamagedSaveHoldsAtTheEndsOfTheRangeNeitherWrapNorStopTheGame) {
+    LifeManager& keeper = Keeper();
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max(), bottom = std::numeric_limits<std::int64_t>::min();
+    // Unlimited time that never ends stays on.
+    User().unlimitedLife = true;
+    User().unlimitedLifeStartTM = top;
+    User().unlimitedLifeTM = 90000;
+    keeper.UpdateLife();
+    EXPECT_TRUE(User().unlimitedLife);
+    // A clock started at the beginning of time has run out long ago: the lives are full.
+    User().unlimitedLife = false;
+    User().life = 1;
+    User().lifeConsumeTime = bottom;
+    keeper.UpdateLife();
+    EXPECT_EQ(User().life, kCap);
+    // One started at the end of time has not.
+    User().life = 1;
+    User().lifeConsumeTime = top;
+    keeper.UpdateLife();
+    EXPECT_EQ(User().life, 1);
 }
 
 TEST_F(LifeManagerTest, AStoppedClockBelowTheCapIsFilledAtStart) {
