@@ -16,6 +16,26 @@ bool SameRotation(const Quat& a, const Quat& b) {
     return std::fabs(dot) > 1.0f - 1e-6f;
 }
 
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    Quat to = b;
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (dot < 0) {  // q and -q are the same turn: take the one nearer a
+        to = {-b.x, -b.y, -b.z, -b.w};
+        dot = -dot;
+    }
+    float wa = 1 - t, wb = t;
+    if (dot < 0.9995f) {
+        const float angle = std::acos(dot > 1 ? 1 : dot);
+        const float s = std::sin(angle);
+        wa = std::sin((1 - t) * angle) / s;
+        wb = std::sin(t * angle) / s;
+    }
+    Quat q{a.x * wa + to.x * wb, a.y * wa + to.y * wb, a.z * wa + to.z * wb, a.w * wa + to.w * wb};
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len > 0) q = {q.x / len, q.y / len, q.z / len, q.w / len};
+    return q;
+}
+
 Vec3 Quat::ToEuler() const {
     // Inverse of FromEuler's y*x*z composition.
     float sinx = 2.0f * (w * x - y * z);

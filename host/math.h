@@ -59,6 +59,8 @@ struct Quat {
 // Whether two quaternions turn alike, within the host's tolerance (a dot product within 1e-6 of
 // one, either sign: q and -q are the same turn).
 bool SameRotation(const Quat& a, const Quat& b);
+// From a (t = 0) to b (t = 1) along the shorter arc; t outside [0, 1] goes on along it.
+Quat Slerp(const Quat& a, const Quat& b, float t);
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

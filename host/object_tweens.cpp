@@ -42,6 +42,20 @@ TweenPtr TweenLocalRotate(Object& o, Vec3 end, float d) {
                o.aliveToken());
 }
 
+TweenPtr TweenRotate(Object& o, Vec3 end, float d) {
+    auto r = R(o);
+    auto from = std::make_shared<Quat>();
+    const Quat to = Quat::FromEuler(end);
+    // A float from 0 to 1 carries the eased fraction of the turn; the start is taken when it begins.
+    auto t = TweenFloat(
+        [r, from] {
+            if (r) *from = r->rotation();
+            return 0.0f;
+        },
+        [r, from, to](float f) { if (r) r->SetRotation(Slerp(*from, to, f)); }, 1.0f, d);
+    return Run(t, o.aliveToken());
+}
+
 TweenPtr TweenFadeSprite(Sprite& s, float end, float d) {
     auto r = s.ref<Sprite>();
     return Run(TweenFloat([r] { return r ? r->color.a : 0.0f; }, [r](float a) { if (r) r->color.a = a; }, end, d),

@@ -10,6 +10,8 @@ TweenPtr TweenMove(Object& o, Vec3 worldEnd, float duration, bool snapping = fal
 TweenPtr TweenLocalMove(Object& o, Vec3 localEnd, float duration, bool snapping = false);
 TweenPtr TweenScale(Object& o, Vec3 end, float duration);
 TweenPtr TweenLocalRotate(Object& o, Vec3 endEulerDeg, float duration);
+// The world rotation to the Euler angles given, by the shorter way round.
+TweenPtr TweenRotate(Object& o, Vec3 endEulerDeg, float duration);
 TweenPtr TweenFadeSprite(Sprite& s, float endAlpha, float duration);
 TweenPtr TweenColorSprite(Sprite& s, Color end, float duration);
 TweenPtr TweenFadeImage(UiImage& s, float endAlpha, float duration);
