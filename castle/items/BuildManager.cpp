@@ -7,7 +7,9 @@
 
 #include "castle/camera/CameraControl.h"
 #include "castle/camera/Camera3DManager.h"
+#include "castle/items/Item.h"
 #include "castle/items/ItemAnim.h"
+#include "castle/items/ItemManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "core/config/ContentPath.h"
 #include "core/config/TableRows.h"
@@ -90,6 +92,14 @@ void BuildManager::FinishStep() {
     isStepFinished = true;
     if (currItemSelect) currItemSelect->FinishBuild();
 }
+
+static void SetBuildItemActive(int itemID, bool on) {
+    auto* items = ItemManager::Instance();
+    if (Item* item = items ? items->GetItemInfo(itemID) : nullptr) item->object().SetActive(on);
+}
+
+void BuildManager::HideBuildItem() { SetBuildItemActive(currBuildData.ItemID, false); }
+void BuildManager::ShowBuildItem() { SetBuildItemActive(currBuildData.ItemID, true); }
 
 int BuildManager::GetAnimItemInfo(const std::string& itemAniID) const {
     // The first whole number in the text ("12", "Item_12").

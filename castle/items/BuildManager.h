@@ -51,6 +51,9 @@ public:
     void SelectFinish();
     // Ends the running step: the item hears FinishBuild once.
     void FinishStep();
+    // Switch off / on the started table-driven Item whose id is the current build record's ItemID.
+    void HideBuildItem();
+    void ShowBuildItem();
     // The ItemID of the last row whose ID is the number in `itemAniID`; -1 when there is none.
     int GetAnimItemInfo(const std::string& itemAniID) const;
 

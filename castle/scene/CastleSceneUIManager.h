@@ -33,6 +33,7 @@ class UiText;
 
 namespace fh {
 
+class Item;
 class ItemAnim;
 class Role;
 class SelectItemUIManager;
@@ -188,6 +189,9 @@ public:
     // again, the bottom buttons slide out and the buttons are disabled, the item previews its saved
     // style (a random one when it is not built), and 0.2 s later the panel opens.
     void ShowChangeItemUI(host::Object& target, bool underBuildManager);
+    // The same for a table-driven item: the picker opens at once for the ItemSelect on its object and
+    // the bottom groups slide out; no button is disabled, no style previewed.
+    void ShowChangeItemUI(Item& selectItem, bool underBuildManager);
     bool GetSelectItemUIStatu() const;
     // The picker is on its way: previewed, its panel not open yet.
     bool SelectItemUIOpening() const { return !opening_.Done(); }

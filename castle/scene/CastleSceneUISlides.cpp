@@ -2,7 +2,9 @@
 // bubbles, the hint arrows and the entry into the style picker.
 #include <nlohmann/json.hpp>
 
+#include "castle/items/Item.h"
 #include "castle/items/ItemAnim.h"
+#include "castle/items/ItemSelect.h"
 #include "castle/items/SelectItemLoading.h"
 #include "castle/items/SelectItemUIManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
@@ -298,6 +300,16 @@ void CastleSceneUIManager::ShowChangeItemUI(host::Object& target, bool /*underBu
     // A picker on its way to another item goes there no more.
     opening_.Stop();
     opening_ = StartRoutine(OpenPicker(currSelectItem));
+}
+
+void CastleSceneUIManager::ShowChangeItemUI(Item& selectItem, bool /*underBuildManager*/) {
+    auto* select = selectItem.object().Get<ItemSelect>();
+    if (!select) {
+        DebugUtils::ContentError(selectItem.object().Path(), "no ItemSelect on the table-driven item: no style picker opens");
+        return;
+    }
+    HideTaskAndEnterGameBtn();
+    if (SelectItemUI) SelectItemUI->Show(*select);
 }
 
 host::Routine CastleSceneUIManager::OpenPicker(host::Ref<ItemAnim> item) {

@@ -34,6 +34,10 @@ void ReadRowFloat(const nlohmann::json& row, const char* name, float& out, const
     ReadRow(row, name, out, where, &nlohmann::json::is_number, "a number");
 }
 
+void ReadRowBool(const nlohmann::json& row, const char* name, bool& out, const std::string& where) {
+    ReadRow(row, name, out, where, &nlohmann::json::is_boolean, "true or false");
+}
+
 bool TableRowsOf(const nlohmann::json& root, const std::string& source, std::vector<TableRow>& rows) {
     if (!root.is_object() || !root.contains("data") || !root["data"].is_array()) {
         DebugUtils::ContentError(source, "the table must be an object with the list \"data\"");

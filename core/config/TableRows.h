@@ -11,6 +11,7 @@ namespace fh {
 void ReadRowString(const nlohmann::json& row, const char* name, std::string& out, const std::string& where);
 void ReadRowInt(const nlohmann::json& row, const char* name, int& out, const std::string& where);
 void ReadRowFloat(const nlohmann::json& row, const char* name, float& out, const std::string& where);
+void ReadRowBool(const nlohmann::json& row, const char* name, bool& out, const std::string& where);
 
 // The row objects of a table with their places ("<source>: data[i]"); other entries are reported
 // and skipped. False, reported, when the table has no list "data".
