@@ -735,7 +735,7 @@ private:
             switch (p_.goal) {
                 case Goal::Grass: {
                     // Fewer seeds make a longer spread.
-                    const int seeds = std::clamp(static_cast<int>(std::lround(6.0 / scale_)), 2, 16);
+                    const int seeds = std::clamp(static_cast<int>(std::lround(8.0 / scale_)), 2, 22);
                     for (const fh::Pos& q : PickMirrored(g, Free(g, w, false), seeds)) g.At(q.x, q.y).bot = 600;
                     break;
                 }
@@ -780,7 +780,7 @@ private:
             }
         }
         if (colourCounts_.empty()) {
-            const double each = (p_.goal == Goal::Colours ? 22.0 : 12.0) * (4.5 / p_.palette.size()) * boards_.size() *
+            const double each = (p_.goal == Goal::Colours ? 32.0 : 14.0) * (4.5 / p_.palette.size()) * boards_.size() *
                                 p_.windowsH.front().size();
             for (std::size_t i = 0; i < p_.colourTargets.size(); ++i)
                 colourCounts_.push_back(Scaled(

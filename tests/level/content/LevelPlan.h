@@ -4,6 +4,7 @@
 // level generator and the level report in bench/ and by the content tests.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace level_plan {
 
 // The levels of the set: 1 to this one, without a gap.
 inline constexpr int kLevels = 230;
+// The level report auto-plays every level this many times, seeds kFirstSeed and up; the generator
+// tunes on more games from the same first seed.
+inline constexpr int kReportGames = 50;
+inline constexpr std::uint64_t kFirstSeed = 1;
 
 // The guided levels, the tool levels, the free-booster levels and the debut levels: made by hand,
 // never by the generator once written.
