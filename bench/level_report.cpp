@@ -199,21 +199,17 @@ int main(int argc, char** argv) {
     fh::DebugUtils::DebugMode = false;
     fh::ProcessTool::recordCalls = false;
 
+    std::vector<std::string> problems;
     std::vector<Row> rows;
-    for (int n = 1;; ++n) {
-        const auto text = host::Resources::LoadText(fh::LevelFile::ResourcePath(n));
-        if (!text) break;
+    for (lf::NumberedLevel& l : lf::ReadBuiltIn(problems)) {
         Row r;
-        r.level = n;
-        fh::GlobalVariables::probabilityList.reset();
-        fh::LevelProblem problem;
-        if (!fh::LevelFile::ReadText(*text, r.data, problem, n)) {
-            std::fprintf(stderr, "level %d cannot be read: %s\n", n, problem.Text().c_str());
-            return 1;
-        }
+        r.level = l.number;
+        r.data = std::move(l.data);
         r.features = lf::Analyse(r.data);
         rows.push_back(std::move(r));
     }
+    for (const std::string& p : problems) std::fprintf(stderr, "%s: the level cannot be read\n", p.c_str());
+    if (!problems.empty()) return 1;
     if (rows.empty()) {
         std::fprintf(stderr, "no level in %s\n", host::Resources::Root().c_str());
         return 1;

@@ -10,10 +10,6 @@
 #include <string>
 
 #include "../tests/level/LevelSoak.h"
-#include "core/dialog/DialogManagerTemp.h"
-#include "core/events/GlobalVariables.h"
-#include "core/events/MessageDispatcher.h"
-#include "host/components.h"
 #include "host/platform.h"
 #include "host/resources.h"
 #include "match3/ProcessTool.h"
@@ -34,21 +30,8 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(dir);
             std::filesystem::create_directories(dir / "Level");
             host::DataFolder::Set(dir.string());
-            host::EngineOptions eo;
-            eo.fixedFrameTime = 1.0 / 64.0;
-            eo.seed = firstSeed + static_cast<std::uint64_t>(k);
-            host::Engine::Start(std::move(eo));
-            fh::MessageDispatcher::ResetForTests();
-            fh::GlobalVariables::ResetForTests();
-            fh::UserDataManager::ResetForTests();
-            host::Object& loopObject = host::Engine::Get().CreateObject("InitGame");
-            loopObject.Add<fh::UpdateManager>();
-            host::Engine::Get().KeepAcrossScenes(loopObject);
-            // The target notice, whose closing starts each level.
-            host::Object& canvas = host::Engine::Get().CreateObject("DialogCanvas");
-            canvas.Add<host::Canvas>();
-            host::Engine::Get().KeepAcrossScenes(canvas);
-            canvas.Add<fh::DialogManagerTemp>().CreateDialog(fh::DialogType::TargetNoticeDlg);
+            const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(k);
+            level_soak::StartEngine(seed);
             const level_soak::Game g = level_soak::Play(level, 20000);
             host::Engine::Stop();
             frames += g.frames;
@@ -63,11 +46,11 @@ int main(int argc, char** argv) {
             else ++other;
             if (g.end != level_soak::End::GameEnd && g.end != level_soak::End::Lost) {
                 std::printf("  level %d seed %llu: %s after %ld frames\n", level,
-                            static_cast<unsigned long long>(eo.seed), level_soak::Name(g.end), g.frames);
+                            static_cast<unsigned long long>(seed), level_soak::Name(g.end), g.frames);
                 ++failed;
             }
             for (const std::string& f : g.faults) {
-                std::printf("  level %d seed %llu fault: %s\n", level, static_cast<unsigned long long>(eo.seed), f.c_str());
+                std::printf("  level %d seed %llu fault: %s\n", level, static_cast<unsigned long long>(seed), f.c_str());
                 ++failed;
             }
         }

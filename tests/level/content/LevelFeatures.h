@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "LevelPlan.h"
+#include "core/events/GlobalVariables.h"
+#include "host/resources.h"
 #include "level/controller/LevelData.h"
+#include "level/controller/LevelFile.h"
 #include "match3/MapCode.h"
 
 namespace level_features {
@@ -224,6 +227,30 @@ inline std::string GrassVaseProblem(const fh::LevelData& d) {
             }
     }
     return {};
+}
+
+struct NumberedLevel {
+    int number = 0;
+    fh::LevelData data;
+};
+
+// The built-in levels of the content root, 1, 2, ... up to the first number without a text, each
+// read and checked as the game reads it; one that is refused is left out and its problem added to
+// `problems`.
+inline std::vector<NumberedLevel> ReadBuiltIn(std::vector<std::string>& problems) {
+    std::vector<NumberedLevel> out;
+    for (int n = 1;; ++n) {
+        const auto text = host::Resources::LoadText(fh::LevelFile::ResourcePath(n));
+        if (!text) break;
+        NumberedLevel l;
+        l.number = n;
+        fh::GlobalVariables::probabilityList.reset();
+        fh::LevelProblem p;
+        if (fh::LevelFile::ReadText(*text, l.data, p, n)) out.push_back(std::move(l));
+        else problems.push_back("level " + std::to_string(n) + ": " + p.Text());
+    }
+    fh::GlobalVariables::probabilityList.reset();
+    return out;
 }
 
 // What one level breaks of the rules every level keeps: it reads and passes the checks, the area

@@ -21,28 +21,16 @@ namespace {
 namespace lf = level_features;
 using level_plan::Family;
 
-struct Level {
-    int number = 0;
-    fh::LevelData data;
-};
+using Level = lf::NumberedLevel;
 
 // Every built-in level, read once: levels 1, 2, ... up to the first number without a file.
 const std::vector<Level>& Levels() {
     static const std::vector<Level> levels = [] {
         const std::string oldRoot = host::Resources::Root();
         host::Resources::SetRoot(FH_RESOURCES_DIR);
-        std::vector<Level> out;
-        for (int n = 1;; ++n) {
-            const auto text = host::Resources::LoadText(fh::LevelFile::ResourcePath(n));
-            if (!text) break;
-            Level l;
-            l.number = n;
-            fh::GlobalVariables::probabilityList.reset();
-            fh::LevelProblem p;
-            EXPECT_TRUE(fh::LevelFile::ReadText(*text, l.data, p, n)) << "level " << n << ": " << p.Text();
-            out.push_back(std::move(l));
-        }
-        fh::GlobalVariables::probabilityList.reset();
+        std::vector<std::string> problems;
+        std::vector<Level> out = lf::ReadBuiltIn(problems);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
         host::Resources::SetRoot(oldRoot);
         return out;
     }();
