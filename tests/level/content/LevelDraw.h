@@ -801,7 +801,8 @@ private:
             const bool first = placed == 0 && tries < 150;
             const int code =
                 codes[static_cast<std::size_t>(first ? 0 : rng_.Int(0, static_cast<int>(codes.size()) - 1))];
-            const auto [vw, vh] = fh::VaseSize(code);
+            const std::pair<int, int> size = fh::VaseSize(code);
+            const int vw = size.first, vh = size.second;
             if (vw > w.W() || vh > w.H()) continue;
             const int c = w.c0 + rng_.Int(0, w.W() - vw);
             const int r = w.r0 + vh - 1 + rng_.Int(0, w.H() - vh);
