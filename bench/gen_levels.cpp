@@ -131,7 +131,8 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
     // The first layout today's auto-play could not win, kept in case no other can be tuned.
     std::optional<std::pair<fh::LevelData, Plan>> unwon;
     const int variants = 4;
-    for (int v = 0; v < variants && !(bestLevel && best.budget.inBand); ++v) {
+    bool done = false;  // in band with a budget near the one aimed at
+    for (int v = 0; v < variants && !done; ++v) {
         const Plan plan = DrawPlan(n, v, o.seed);
         const double lo = plan.desired - 5, hi = plan.desired + 9;
         double scale = 1.0;
@@ -164,7 +165,9 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
             moves.insert(moves.end(), more.begin(), more.end());
             const Budget budget = BudgetFor(moves, plan.band, o.cap);
             const bool inRange = budget.moves >= lo && budget.moves <= hi;
-            const double miss = std::abs(budget.share - plan.band.target) + (inRange ? 0 : 5) + (budget.inBand ? 0 : 100);
+            // Out of band is worst; then every move outside the range counts as three points of share.
+            const double outside = std::max({0.0, lo - budget.moves, budget.moves - hi});
+            const double miss = std::abs(budget.share - plan.band.target) + 3 * outside + (budget.inBand ? 0 : 1000);
             if (!bestLevel || miss < bestMiss) {
                 bestMiss = miss;
                 d.move = budget.moves;
@@ -173,7 +176,8 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
                 best.budget = budget;
                 best.goal = GoalName(plan.goal);
             }
-            if (budget.inBand || iter == 3) break;
+            done = budget.inBand && inRange;
+            if (done || iter == 3) break;
             scale *= std::clamp(inRange ? (budget.share < plan.band.target ? 0.8 : 1.25)
                                         : plan.desired / std::max(1, budget.moves),
                                 0.55, 1.7);

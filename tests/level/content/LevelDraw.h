@@ -294,8 +294,9 @@ inline Plan DrawPlan(int n, int variant, std::uint64_t seed) {
     else if (!goalForced && n >= 30 && rng.Chance(0.025))
         boards = 2;
     if (boards > 1 || areas > 1) {
+        // Grass must cover every area: it keeps play only where nothing else can.
         std::vector<Goal> keep;
-        if (Allowed(Family::Grass, n)) keep.push_back(Goal::Grass);
+        if (Allowed(Family::Grass, n) && !Allowed(Family::Butterfly, n)) keep.push_back(Goal::Grass);
         if (Allowed(Family::Butterfly, n)) keep.push_back(Goal::Butterflies);
         if (Allowed(Family::Vase, n)) keep.push_back(Goal::Vases);
         if (Allowed(Family::Jewel, n) && boards == 1) keep.push_back(Goal::Jewels);
@@ -734,17 +735,19 @@ private:
             const double share = 1.0 / (areas * static_cast<double>(boards_.size()));
             switch (p_.goal) {
                 case Goal::Grass: {
-                    // Fewer seeds make a longer spread.
-                    const int seeds = std::clamp(static_cast<int>(std::lround(8.0 / scale_)), 2, 22);
+                    // Fewer seeds make a longer spread: about one cell in six at scale 1.
+                    const int cells = g.FieldCount(w);
+                    const int seeds = std::clamp(static_cast<int>(std::lround(cells / 6.0 / scale_)), 2, cells / 2);
                     for (const fh::Pos& q : PickMirrored(g, Free(g, w, false), seeds)) g.At(q.x, q.y).bot = 600;
                     break;
                 }
                 case Goal::Butterflies: {
                     const int want = std::max(1, Scaled(6 * share, 1, 14));
-                    const int stageMax = MaxStage(Family::Honey, p_.level);
+                    // The honey that holds them, one stage for the area, so the pattern stays mirrored.
+                    const int honey = 20000 + 1000 * rng_.Int(0, std::min(MaxStage(Family::Honey, p_.level), 2));
                     for (const fh::Pos& q : PickMirrored(g, Free(g, w, true), want)) {
                         g.At(q.x, q.y).mid = 23;
-                        g.At(q.x, q.y).top = 20000 + 1000 * rng_.Int(0, std::min(stageMax, 2));
+                        g.At(q.x, q.y).top = honey;
                         ++butterflies_;
                     }
                     break;
@@ -794,7 +797,8 @@ private:
         if (p_.forcedVase) codes.push_back(p_.forcedVase);
         const std::vector<int> sizes = {1000000, 1300000, 1100000, 1400000, 1000000, 1300000};
         while (static_cast<int>(codes.size()) < 3) codes.push_back(rng_.Pick(sizes));
-        const int iceMax = MaxStage(Family::Ice, p_.level);
+        // The vases' debut keeps the ice under them at its first stage.
+        const int iceMax = p_.prominent.count(Family::Vase) ? 0 : MaxStage(Family::Ice, p_.level);
         int placed = 0;
         for (int tries = 0; tries < 200 && placed < want; ++tries) {
             // The first vase is the one the schedule asks for, as long as room is found for it.
