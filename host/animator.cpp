@@ -105,8 +105,10 @@ void Animator::Configure(const nlohmann::json& s) {
             if (c.contains("effect")) clip.effect = ParseEffect(c["effect"], here + ": clip " + name);
             if (auto ev = c.find("events"); ev != c.end() && ev->is_array())
                 for (const auto& e : *ev) {
-                    Event event{SettingOr(e, "time", 0.0f), SettingOr(e, "name", "")};
-                    if (!event.name.empty() && std::isfinite(event.time)) clip.events.push_back(event);
+                    Event event{SettingOr(e, "time", 0.0f), SettingOr(e, "name", ""), SettingOr(e, "function", ""),
+                                {SettingOr<int>(e, "int", 0), SettingOr<float>(e, "float", 0.0f), SettingOr(e, "string", "")}};
+                    if ((!event.name.empty() || !event.function.empty()) && std::isfinite(event.time))
+                        clip.events.push_back(std::move(event));
                 }
             AddClip(std::move(clip));
         }
@@ -134,8 +136,19 @@ void Animator::OnWake() {
     restPosition_ = object().localPosition();
     bool fades = std::any_of(clips_.begin(), clips_.end(), [](const Clip& c) { return c.effect && c.effect->alpha; });
     if (fades && !object().Get<UiGroup>()) object().Add<UiGroup>();
-    if (!defaultState.empty() && state_.empty() && !Play(defaultState))
+}
+
+void Animator::OnEnable() {
+    const bool replay = rewind_ || state_.empty();
+    rewind_ = false;
+    if (defaultState.empty() || !replay) return;
+    if (!Play(defaultState))
         std::cerr << "animator: " << object().Path() << ": no clip \"" << defaultState << "\" to start with\n";
+}
+
+void Animator::OnDisable() {
+    // Switched off by itself it pauses; with its object leaving the hierarchy it starts over.
+    if (!object().activeInHierarchy()) rewind_ = true;
 }
 
 void Animator::AddClip(Clip clip) {
@@ -164,6 +177,7 @@ bool Animator::Play(const std::string& name, float normalizedTime) {
     if (!std::isfinite(normalizedTime)) normalizedTime = 0;
     state_ = name;
     elapsed_ = std::clamp(normalizedTime, 0.0f, 1.0f) * c->length;
+    loops_ = 0;
     playing_ = true;
     ++epoch_;
     startedFrame_ = Engine::Running() ? Engine::Get().clock().frameCount : 0;
@@ -204,7 +218,8 @@ float Animator::NormalizedTime() const {
     const Clip* c = FindClip(state_);
     if (!c) return 0;
     if (c->length <= 0) return playing_ ? 0 : 1;
-    return std::clamp(elapsed_ / c->length, 0.0f, 1.0f);
+    const float part = std::clamp(elapsed_ / c->length, 0.0f, 1.0f);
+    return c->loop ? static_cast<float>(loops_) + part : part;
 }
 
 void Animator::OnFrame() {
@@ -216,8 +231,26 @@ void Animator::OnFrame() {
 void Animator::FireEvents(const Clip& c, float from, float to) {
     for (const auto& e : c.events) {
         bool passed = (e.time > from || (from == 0 && e.time <= 0)) && e.time <= to;
-        if (passed) eventFired.Invoke("animation event on " + object().Path(), e.name);
+        if (!passed) continue;
+        if (!e.name.empty()) eventFired.Invoke("animation event on " + object().Path(), e.name);
+        if (!e.function.empty()) CallFunction(e);
     }
+}
+
+void Animator::CallFunction(const Event& e) {
+    bool received = false;
+    for (const auto& b : object().behaviours()) {
+        auto* receiver = dynamic_cast<AnimationEventReceiver*>(b.get());
+        if (!receiver || b->DestroyPending()) continue;
+        try {
+            received = receiver->ReceiveAnimationEvent(e.function, e.argument) || received;
+        } catch (const std::exception& ex) {
+            Engine::Get().ReportException(ex.what(), "animation event " + e.function + " on " + object().Path());
+            received = true;
+        }
+    }
+    if (!received && unreceived_.insert(e.function).second)
+        std::cerr << "animator: " << object().Path() << ": no behaviour receives the event \"" << e.function << "\"\n";
 }
 
 void Animator::Advance(float dt) {
@@ -247,12 +280,14 @@ void Animator::Advance(float dt) {
     }
     for (int loops = 0; elapsed_ + 1e-6f >= c->length; ++loops) {
         if (loops == 100) {  // a tiny clip and a long frame: skip ahead
+            loops_ += static_cast<int>(elapsed_ / c->length);
             elapsed_ = std::fmod(elapsed_, c->length);
             break;
         }
         FireEvents(*c, from, c->length);
         if (epoch != epoch_) return;
         elapsed_ = std::max(0.0f, elapsed_ - c->length);
+        ++loops_;
         from = 0;
         clipEnded.Invoke("animation end on " + object().Path(), name);
         if (epoch != epoch_ || !(c = FindClip(name))) return;

@@ -14,14 +14,18 @@
 //                "effect": "popIn" | "popOut" | "fadeIn" | "fadeOut"
 //                          | { "scale": [from, to], "alpha": [from, to], "ease": "outBack",
 //                              "offset": [[fromX, fromY], [toX, toY]] },
-//                "events": [ { "time": 0.1, "name": "sparkle" } ] }, ... ]
-//   "defaultState": ""             clip played when the animator wakes ("" : none)
+//                "events": [ { "time": 0.1, "name": "sparkle" },
+//                            { "time": 0.5, "function": "PlayAudioClip", "int": 0 } ] }, ... ]
+//   "defaultState": ""             clip played from its start when the animator is first enabled and
+//                                  each time its object becomes active again ("" : none)
 //   "bools": { "walking": false }  initial boolean parameters
 //   "transitions": [ { "to": "walk", "bool": "walking", "value": true },
 //                    { "to": "idle", "trigger": "stop" } ]   from any state
 //   "speed": 1, "unscaledTime": false
 // A trigger with the name of a clip plays that clip; other triggers fire the transitions that name
 // them, or stay set until reset. A boolean transition fires when its parameter is set to its value.
+// An event with a "function" calls that method on the behaviours of the animator's object that
+// receive animation events, with its optional "int", "float" or "string" argument.
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +38,21 @@
 
 namespace host {
 
+// The argument an animation event hands to the method it names.
+struct AnimationEventArgument {
+    int intParameter = 0;
+    float floatParameter = 0;
+    std::string stringParameter;
+};
+
+// A behaviour whose methods animation events of its object may call by name.
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    // True when `function` is one of its methods (and it was called).
+    virtual bool ReceiveAnimationEvent(const std::string& function, const AnimationEventArgument& argument) = 0;
+};
+
 class Animator : public Behaviour {
 public:
     struct Effect {
@@ -45,6 +64,8 @@ public:
     struct Event {
         float time = 0;  // seconds into the clip
         std::string name;
+        std::string function;  // a method of the object's event receivers, or ""
+        AnimationEventArgument argument;
     };
     struct Clip {
         std::string name;
@@ -70,6 +91,8 @@ public:
 
     void Configure(const nlohmann::json& s) override;
     void OnWake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnFrame() override;
 
     // Clips.
@@ -95,7 +118,8 @@ public:
     const std::string& CurrentState() const { return state_; }
     bool IsInState(const std::string& name) const { return state_ == name; }
     bool IsPlaying() const { return playing_; }
-    // 0 at the start of the clip, 1 at its end (a looping clip wraps back to 0).
+    // 0 at the start of the clip, 1 at its end; a looping clip counts its completed loops (1.25 is a
+    // quarter into its second loop), so 1 and above means the state has played through once.
     float NormalizedTime() const;
     float CurrentClipLength() const { return ClipLength(state_); }
 
@@ -106,13 +130,17 @@ private:
     void ApplyEffect(const Clip& c, float t);
     // Events after `from` up to and including `to` (those at 0 when starting from 0).
     void FireEvents(const Clip& c, float from, float to);
+    void CallFunction(const Event& e);
     std::vector<Clip> clips_;
     std::vector<Transition> transitions_;
     std::unordered_map<std::string, bool> bools_;
     std::set<std::string> triggers_;
     std::string state_;
     float elapsed_ = 0;
+    int loops_ = 0;  // completed loops of a looping state
     bool playing_ = false;
+    bool rewind_ = false;  // the object left the active hierarchy: replay the default state
+    std::set<std::string> unreceived_;  // functions already reported as received by nobody
     std::uint64_t startedFrame_ = 0;
     unsigned epoch_ = 0;  // changes with every Play: listeners may switch the state
     Vec3 restScale_{1, 1, 1};

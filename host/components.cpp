@@ -1,6 +1,7 @@
 #include "host/components.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -12,19 +13,12 @@ namespace host {
 
 HOST_REGISTER_BEHAVIOUR(Camera);
 HOST_REGISTER_BEHAVIOUR(Sprite);
+HOST_REGISTER_BEHAVIOUR(MeshRenderer);
+HOST_REGISTER_BEHAVIOUR(SortingGroup);
 HOST_REGISTER_BEHAVIOUR(Canvas);
 HOST_REGISTER_BEHAVIOUR(UiGroup);
 HOST_REGISTER_BEHAVIOUR(UiImage);
 HOST_REGISTER_BEHAVIOUR(UiText);
-
-static PlaceholderShape ShapeFrom(const nlohmann::json& s, PlaceholderShape fallback) {
-    std::string v = s.value("shape", "");
-    if (v == "box") return PlaceholderShape::Box;
-    if (v == "round") return PlaceholderShape::RoundBox;
-    if (v == "circle") return PlaceholderShape::Circle;
-    if (v == "diamond") return PlaceholderShape::Diamond;
-    return fallback;
-}
 
 void Camera::Configure(const nlohmann::json& s) {
     orthographicSize = s.value("orthographicSize", orthographicSize);
@@ -130,16 +124,40 @@ int SortingLayerIndex(const std::string& name) {
     return d != l.end() ? static_cast<int>(d - l.begin()) : 0;
 }
 
+void Renderer::Configure(const nlohmann::json& s) {
+    sortingLayer = s.value("sortingLayer", sortingLayer);
+    sortingOrder = s.value("sortingOrder", sortingOrder);
+}
+
 void Sprite::Configure(const nlohmann::json& s) {
+    Renderer::Configure(s);
     picture = s.value("picture", picture);
     color = JsonColor(s, "color", color);
     size = JsonVec2(s, "size", size);
-    sortingLayer = s.value("sortingLayer", sortingLayer);
-    sortingOrder = s.value("sortingOrder", sortingOrder);
     flipX = s.value("flipX", flipX);
-    shape = ShapeFrom(s, shape);
+    shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
 }
+
+void MeshRenderer::Configure(const nlohmann::json& s) {
+    Renderer::Configure(s);
+    size = JsonVec2(s, "size", size);
+    if (auto m = s.find("material"); m != s.end()) material = Material::FromJson(*m, object().Path());
+}
+
+static int& LiveGroups() {
+    static int n = 0;
+    return n;
+}
+
+void SortingGroup::Configure(const nlohmann::json& s) {
+    sortingLayer = s.value("sortingLayer", sortingLayer);
+    sortingOrder = s.value("sortingOrder", sortingOrder);
+}
+
+void SortingGroup::OnEnable() { ++LiveGroups(); }
+void SortingGroup::OnDisable() { LiveGroups() = std::max(0, LiveGroups() - 1); }
+int SortingGroup::LiveCount() { return LiveGroups(); }
 
 void Canvas::Configure(const nlohmann::json& s) { sortingOrder = s.value("sortingOrder", sortingOrder); }
 
@@ -188,7 +206,7 @@ void UiImage::Configure(const nlohmann::json& s) {
     UiElement::Configure(s);
     picture = s.value("picture", picture);
     color = JsonColor(s, "color", color);
-    shape = ShapeFrom(s, shape);
+    shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
     fillAmount = s.value("fillAmount", fillAmount);
 }
@@ -285,62 +303,121 @@ static void CollectCanvases(Engine& e, std::vector<Canvas*>& canvases) {
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
+// Where a world quad of `size` units on `o` lands on the canvas: a rectangle when it is turned only
+// about the view direction, else the quadrilateral of its corners. False when it is out of view.
+static bool PlaceWorldQuad(const Object& o, Vec2 size, const CameraView& view, const Quat& toCamera, bool unturned,
+                           float ppu, DrawCommand& d) {
+    const Quat rot = o.rotation();
+    const Quat rel = unturned ? rot : toCamera * rot;
+    if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
+        Vec3 sc = o.lossyScale();
+        Vec2 c = view.WorldToCanvas(o.position());
+        float w = size.x * sc.x * ppu, h = size.y * sc.y * ppu;
+        if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) return false;
+        d.rect = {c.x - w / 2, c.y - h / 2, w, h};
+        d.rotationDeg = rel.ToEuler().z;
+        return true;
+    }
+    // Its rectangle's corners in the object's x/y plane, through the object and the camera.
+    const float hw = size.x / 2, hh = size.y / 2;
+    const Vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = view.WorldToCanvas(o.TransformPoint(local[i]));
+        d.corners[static_cast<std::size_t>(i)] = p;
+        x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
+        y0 = i ? std::min(y0, p.y) : p.y, y1 = i ? std::max(y1, p.y) : p.y;
+    }
+    if (x1 < 0 || x0 > kCanvasWidth || y1 < 0 || y0 > kCanvasHeight) return false;
+    d.quad = true;
+    d.rect = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+namespace {
+// One step of a renderer's drawing key: a sorting group it lies in (outermost first), or itself.
+// `unit` keeps a group's renderers together: the list position of its first renderer.
+struct SortStep {
+    int layer, order;
+    std::size_t unit;
+    auto operator<=>(const SortStep&) const = default;
+};
+}  // namespace
+
+// By layer and order; a sorting group's subtree as one unit at the group's place, ordered inside by
+// the renderers' own layers and orders; ties keep the list's (hierarchy) order.
+static void SortRenderers(std::vector<Renderer*>& renderers) {
+    auto own = [](const Renderer* r) { return std::pair{SortingLayerIndex(r->sortingLayer), r->sortingOrder}; };
+    if (SortingGroup::LiveCount() == 0) {
+        std::stable_sort(renderers.begin(), renderers.end(),
+                         [&](Renderer* a, Renderer* b) { return own(a) < own(b); });
+        return;
+    }
+    std::vector<std::vector<SortStep>> keys(renderers.size());
+    std::unordered_map<const SortingGroup*, std::size_t> firstOf;
+    std::vector<const SortingGroup*> chain;
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        chain.clear();
+        for (const Object* o = &renderers[i]->object(); o; o = o->parent())
+            if (auto* g = o->Get<SortingGroup>(); g && g->enabled()) chain.push_back(g);
+        auto& key = keys[i];
+        for (auto g = chain.rbegin(); g != chain.rend(); ++g) {
+            std::size_t unit = firstOf.try_emplace(*g, i).first->second;
+            key.push_back({SortingLayerIndex((*g)->sortingLayer), (*g)->sortingOrder, unit});
+        }
+        auto [layer, order] = own(renderers[i]);
+        key.push_back({layer, order, i});
+    }
+    std::vector<std::size_t> index(renderers.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<Renderer*> sorted;
+    sorted.reserve(renderers.size());
+    for (std::size_t i : index) sorted.push_back(renderers[i]);
+    renderers.swap(sorted);
+}
+
 void BuildDrawList(Engine& e, DrawList& out) {
     out.Clear();
     Camera* cam = Camera::Main();
     if (cam) out.clearColor = cam->background;
-    // World sprites.
+    // World renderers.
     if (cam) {
-        std::vector<Sprite*> sprites;
+        std::vector<Renderer*> renderers;
         for (Scene* s : {&e.activeScene(), &e.persistentScene()})
             for (auto& r : s->roots())
-                if (r->activeInHierarchy() && !r->DestroyPending()) r->GetAllInChildren<Sprite>(sprites, false);
-        std::erase_if(sprites, [](Sprite* s) { return !s->enabled() || s->DestroyPending(); });
-        std::stable_sort(sprites.begin(), sprites.end(), [](Sprite* a, Sprite* b) {
-            int la = SortingLayerIndex(a->sortingLayer), lb = SortingLayerIndex(b->sortingLayer);
-            if (la != lb) return la < lb;
-            return a->sortingOrder < b->sortingOrder;
-        });
+                if (r->activeInHierarchy() && !r->DestroyPending()) r->GetAllInChildren<Renderer>(renderers, false);
+        std::erase_if(renderers, [](Renderer* r) { return !r->enabled() || r->DestroyPending(); });
+        SortRenderers(renderers);
         float ppu = cam->PixelsPerUnit();
         if (cam->pixelHeight() != kCanvasHeight) ppu = ppu * kCanvasHeight / static_cast<float>(cam->pixelHeight());
         const CameraView view = cam->View();
         const Quat camRot = cam->object().rotation();
         const Quat toCamera{-camRot.x, -camRot.y, -camRot.z, camRot.w};
         const bool unturned = camRot == Quat{};
-        for (Sprite* s : sprites) {
-            const Quat rot = s->object().rotation();
-            // Turned only about the view direction, a sprite is a rectangle on the screen.
-            const Quat rel = unturned ? rot : toCamera * rot;
+        for (Renderer* r : renderers) {
             DrawCommand d;
-            if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
-                Vec3 wp = s->object().position();
-                Vec3 sc = s->object().lossyScale();
-                Vec2 c = view.WorldToCanvas(wp);
-                float w = s->size.x * sc.x * ppu, h = s->size.y * sc.y * ppu;
-                if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) continue;
-                d.rect = {c.x - w / 2, c.y - h / 2, w, h};
-                d.rotationDeg = rel.ToEuler().z;
+            Vec2 size;
+            if (auto* s = dynamic_cast<Sprite*>(r)) {
+                size = s->size;
+                d.color = s->color;
+                d.picture = s->picture;
+                d.shape = s->shape;
+                d.label = s->label;
+                d.flipX = s->flipX;
+            } else if (auto* m = dynamic_cast<MeshRenderer*>(r)) {
+                const Texture tex = m->material.mainTexture();
+                size = m->size;
+                d.color = m->material.Tint();
+                d.placeholderTint = tex.placeholder;
+                d.picture = tex.picture;
+                d.shape = tex.shape;
+                d.label = tex.label.empty() && tex.picture.empty() ? " " : tex.label;
             } else {
-                // Its rectangle's corners in the object's x/y plane, through the object and the camera.
-                const float hw = s->size.x / 2, hh = s->size.y / 2;
-                const Vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
-                float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-                for (int i = 0; i < 4; ++i) {
-                    Vec2 p = view.WorldToCanvas(s->object().TransformPoint(local[i]));
-                    d.corners[static_cast<std::size_t>(i)] = p;
-                    x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
-                    y0 = i ? std::min(y0, p.y) : p.y, y1 = i ? std::max(y1, p.y) : p.y;
-                }
-                if (x1 < 0 || x0 > kCanvasWidth || y1 < 0 || y0 > kCanvasHeight) continue;
-                d.quad = true;
-                d.rect = {x0, y0, x1 - x0, y1 - y0};
+                continue;
             }
+            if (!PlaceWorldQuad(r->object(), size, view, toCamera, unturned, ppu, d)) continue;
             d.kind = DrawKind::Picture;
-            d.color = s->color;
-            d.picture = s->picture;
-            d.shape = s->shape;
-            d.label = s->label;
-            d.flipX = s->flipX;
             out.commands.push_back(std::move(d));
         }
     }

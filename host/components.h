@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/draw_list.h"
+#include "host/material.h"
 #include "host/object.h"
 
 namespace host {
@@ -62,18 +63,47 @@ private:
 void SetSortingLayers(std::vector<std::string> names);
 int SortingLayerIndex(const std::string& name);
 
+// Something drawn in world space, by sorting layer and then order (a larger order in front).
+// Under a SortingGroup the group's layer and order place the whole subtree as one unit, and its
+// renderers are ordered among themselves by their own layers and orders.
+class Renderer : public Behaviour {
+public:
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+    void Configure(const nlohmann::json& s) override;
+};
+
 // A picture in world space. Without its file it draws a labelled placeholder.
-class Sprite : public Behaviour {
+class Sprite : public Renderer {
 public:
     std::string picture;                 // resource path without extension
     Color color = Color::White();
     Vec2 size{1, 1};                     // world units at scale 1
-    std::string sortingLayer = "Default";
-    int sortingOrder = 0;
     bool flipX = false;
     PlaceholderShape shape = PlaceholderShape::RoundBox;
     std::string label;                   // placeholder label; empty: from the picture name
     void Configure(const nlohmann::json& s) override;
+};
+
+// A flat mesh part: a quad of `size` world units showing its material's main texture, tinted by
+// the material. Settings: "size", "sortingLayer", "sortingOrder", "material" (see material.h).
+class MeshRenderer : public Renderer {
+public:
+    Vec2 size{1, 1};
+    Material material;  // this renderer's own
+    void Configure(const nlohmann::json& s) override;
+};
+
+// Draws its subtree as one unit at its own layer and order (settings "sortingLayer", "sortingOrder").
+class SortingGroup : public Behaviour {
+public:
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+    void Configure(const nlohmann::json& s) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // How many groups are enabled in an active hierarchy: drawing skips the group walk when none is.
+    static int LiveCount();
 };
 
 // A screen-space canvas: its descendants' elements are laid out in canvas pixels relative to the

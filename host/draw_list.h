@@ -29,6 +29,7 @@ struct DrawCommand {
     Rect rect;                    // where, in canvas pixels (before rotation)
     float rotationDeg = 0;        // about the rect's centre, counter-clockwise
     Color color;                  // tint (pictures), fill (rects and placeholders), text colour
+    Color placeholderTint;        // Picture: multiplies the fill of its placeholder only (a texture's own look)
     std::string picture;          // Picture: resource path without extension, e.g. "Sprites/Element/1"
     PlaceholderShape shape = PlaceholderShape::RoundBox;
     std::string label;            // Picture placeholder: short label drawn on it

@@ -619,7 +619,9 @@ void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
 }
 
 void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
-    SDL_Color fill = ToSdl(cmd.color);
+    const Color& k = cmd.placeholderTint;
+    const Color tinted{cmd.color.r * k.r, cmd.color.g * k.g, cmd.color.b * k.b, cmd.color.a * k.a};
+    SDL_Color fill = ToSdl(tinted);
     if (fill.a == 0) return;
     SDL_Color edge{static_cast<Uint8>(fill.r * 55 / 100), static_cast<Uint8>(fill.g * 55 / 100),
                    static_cast<Uint8>(fill.b * 55 / 100), fill.a};
@@ -642,9 +644,9 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
                           2 * hw * room / (static_cast<float>(chars) * 0.7f));
     if (size < 6) return;
     static const std::string kLabelFont = "Bold";
-    float a = cmd.color.a;
+    float a = tinted.a;
     // White with a dark shadow; on a light fill (a white-tinted sprite) white would vanish, so dark.
-    float luma = 0.299f * cmd.color.r + 0.587f * cmd.color.g + 0.114f * cmd.color.b;
+    float luma = 0.299f * tinted.r + 0.587f * tinted.g + 0.114f * tinted.b;
     bool light = luma > 0.75f;
     Color ink = light ? Color{0.12f, 0.12f, 0.14f, a} : Color{1, 1, 1, a};
     Color shade = light ? Color{1, 1, 1, 0.5f * a} : Color{0, 0, 0, 0.6f * a};

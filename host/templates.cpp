@@ -72,6 +72,16 @@ Color JsonColor(const nlohmann::json& j, const char* key, Color f) {
     return {Num(a, 0, f.r), Num(a, 1, f.g), Num(a, 2, f.b), Num(a, 3, f.a)};
 }
 
+PlaceholderShape JsonShape(const nlohmann::json& j, const char* key, PlaceholderShape fallback) {
+    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return fallback;
+    const std::string v = j[key].get<std::string>();
+    if (v == "box") return PlaceholderShape::Box;
+    if (v == "round") return PlaceholderShape::RoundBox;
+    if (v == "circle") return PlaceholderShape::Circle;
+    if (v == "diamond") return PlaceholderShape::Diamond;
+    return fallback;
+}
+
 std::vector<std::string> ValidateTemplate(const nlohmann::json& node, const std::string& src) {
     std::vector<std::string> errors;
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& n,

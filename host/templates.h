@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/draw_list.h"
 #include "host/object.h"
 
 namespace host {
@@ -42,6 +43,8 @@ std::vector<std::string> ValidateTemplate(const nlohmann::json& node, const std:
 Vec3 JsonVec3(const nlohmann::json& j, const char* key, Vec3 fallback);
 Vec2 JsonVec2(const nlohmann::json& j, const char* key, Vec2 fallback);
 Color JsonColor(const nlohmann::json& j, const char* key, Color fallback);
+// "box", "round", "circle" or "diamond"; anything else gives the fallback.
+PlaceholderShape JsonShape(const nlohmann::json& j, const char* key, PlaceholderShape fallback);
 
 }  // namespace host
 

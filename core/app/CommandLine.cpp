@@ -8,13 +8,30 @@ namespace fh {
 
 const char* UsageLine() {
     return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
-           "[--level N | --castle] [--autoplay] [--debug]";
+           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--autoplay] [--debug]";
 }
 
 template <class T>
 static bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "ROOM:ITEM" or "ROOM:ITEM:STAGE", each a whole number of 0 or more.
+static std::optional<TestConfig::DevBuild> ParseBuild(const std::string& s) {
+    std::vector<int> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = s.find(':', from);
+        const std::string piece = s.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        int n = 0;
+        if (piece.empty() || !ParseNumber(piece, n) || n < 0) return std::nullopt;
+        parts.push_back(n);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+    return TestConfig::DevBuild{parts[0], parts[1], parts.size() == 3 ? parts[2] : 0};
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -51,6 +68,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.seed = n;
+        } else if (a == "--build") {
+            const std::string* v = value("ROOM:ITEM[:STAGE]");
+            if (!v) return std::nullopt;
+            cl.build = ParseBuild(*v);
+            if (!cl.build) {
+                error = "--build needs ROOM:ITEM[:STAGE] (whole numbers from 0; stage 0 for none), not \"" + *v + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--data-dir" || a == "--screenshot") {
             const std::string* v = value(a == "--data-dir" ? "a folder" : "a file name");
             if (!v) return std::nullopt;
@@ -64,6 +89,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
+    if (cl.build && cl.level > 0) {
+        error = "--build plays in the castle and --level enters a level; give one";
+        return std::nullopt;
+    }
     if (cl.castle && cl.level > 0) {
         error = "--castle and --level each choose where start-up leads; give one";
         return std::nullopt;
@@ -76,13 +105,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 void ApplyDeveloperAids(const CommandLine& cl) {
-    if (cl.level > 0 || cl.castle || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0 || cl.castle || cl.build || cl.autoplay || cl.debug) TestConfig::active = true;
     if (cl.level > 0) {
         TestConfig::devStartLevel = cl.level;
         // The rules that read the start level in developer runs see the level entered.
         TestConfig::startLevel = cl.level;
     }
-    if (cl.castle) TestConfig::devEnterCastle = true;
+    if (cl.castle || cl.build) TestConfig::devEnterCastle = true;
+    if (cl.build) TestConfig::devBuild = cl.build;
     if (cl.autoplay) TestConfig::isAutoMatch = true;
     if (cl.debug) {
         TestConfig::isEnableDebug = true;

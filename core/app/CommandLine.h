@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config/TestConfig.h"
+
 namespace fh {
 
 struct CommandLine {
@@ -15,6 +17,8 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     int level = 0;  // developer aid: enter this level after start-up
     bool castle = false;  // developer aid: enter the castle after start-up
+    // developer aid: enter the castle and play this build part (room, item 0-based; stage 0: none)
+    std::optional<TestConfig::DevBuild> build;
     bool autoplay = false;
     bool debug = false;
     bool help = false;

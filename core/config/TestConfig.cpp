@@ -16,6 +16,7 @@ void TestConfig::ResetForTests() {
     noCoin = noLife = false;
     devStartLevel = 0;
     devEnterCastle = false;
+    devBuild.reset();
 }
 
 }  // namespace fh

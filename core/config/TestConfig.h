@@ -1,6 +1,8 @@
 #pragma once
 // Developer switches. The values are those of a release build; the test values act only while
 // `active` is on, which only a developer aid of the command line turns on for a run.
+#include <optional>
+
 namespace fh {
 
 class TestConfig final {
@@ -26,6 +28,11 @@ public:
     // The developer aids of the command line (design: `--level N`, `--castle`, `--autoplay`, `--debug`).
     static inline int devStartLevel = 0;  // 0: none
     static inline bool devEnterCastle = false;
+    // `--build ROOM:ITEM[:STAGE]`: one build part played in the castle (positions 0-based, stage 0: none).
+    struct DevBuild {
+        int room = 0, item = 0, stage = 0;
+    };
+    static inline std::optional<DevBuild> devBuild;
 
     // Developer keys and aids act only in a developer run.
     static bool DeveloperRun() { return active; }

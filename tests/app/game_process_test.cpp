@@ -20,6 +20,7 @@
 
 #include "core/data/UserDataManager.h"
 #include "core/save/FileIOHelper.h"
+#include "host/platform.h"
 #include "host/resources.h"
 
 extern char** environ;
@@ -168,6 +169,27 @@ TEST_F(GameProcessTest, FifosInPlaceOfTheDataFilesDoNotHoldStartUp) {
     // A new game was made and saved in place of the FIFO, which is kept aside.
     EXPECT_TRUE(fs::is_regular_file(data() / "GameData.dat"));
     EXPECT_TRUE(fs::is_regular_file(data() / "device.json"));
+}
+
+TEST_F(GameProcessTest, TheBuildAidLeavesTheItemSavedAndABadValueIsAUsageError) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const auto& c : {Case{{"--build", "0"}, 2}, Case{{"--build", "0:0", "--level", "2"}, 2},
+                          Case{{"--build", "0:0", "--frames", "720"}, 0}}) {
+        const std::string tag = c.args.size() > 2 ? c.args[2] : c.args[1];
+        const std::optional<int> status = Wait(Start(tag, c.args));
+        ASSERT_TRUE(status.has_value()) << Output(tag);
+        EXPECT_EQ(*status, c.status) << Output(tag);
+        if (c.status == 2) {
+            EXPECT_NE(Output(tag).find("usage: fernhallow"), std::string::npos) << Output(tag);
+        }
+    }
+    host::DataFolder::Set(data().string());
+    fh::UserDataManager::ResetForTests();
+    EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(1, 1), 0);  // the Antechamber's rug
+    fh::UserDataManager::ResetForTests();
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class CastleSceneTest : public CoreTest {
 protected:
     // Runs before start-up: the save the castle will find.
     virtual void PrepareRecord(fh::UserData&) {}
+    // Runs before start-up, after the developer switches of a castle run are set.
+    virtual void PrepareRun() {}
 
     void SetUp() override {
         CoreTest::SetUp();
@@ -38,6 +40,7 @@ protected:
         fh::PlotManager::ResetForTests();
         fh::TestConfig::active = true;
         fh::TestConfig::devEnterCastle = true;
+        PrepareRun();
         ASSERT_TRUE(engine().LoadScene("_Scenes/LogoScene"));
         ASSERT_TRUE(engine().StepUntil([&] { return engine().activeScene().name() == "CastleScene"; }, 900));
         Step();

@@ -106,20 +106,23 @@ TEST_F(AnimatorTest, TimeIsScaledUnlessToldOtherwise) {
     EXPECT_EQ(ended.back(), "show");
 }
 
-TEST_F(AnimatorTest, ALoopingClipWrapsAndEndsEachLoop) {
+TEST_F(AnimatorTest, ALoopingClipWrapsEndsEachLoopAndCountsTheLoopsInItsTime) {
     Animator& a = MakeDialog();
     Step();
     a.Play("idle");
     Step(96);  // 1.5 loops
     EXPECT_TRUE(a.IsPlaying());
-    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0.5f);
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 1.5f);
     EXPECT_EQ(ended, (std::vector<std::string>{"idle"}));
     Step(64);
     EXPECT_EQ(ended, (std::vector<std::string>{"idle", "idle"}));
     // One long frame runs every loop end it passes.
     a.Advance(3.0f);
     EXPECT_EQ(ended.size(), 5u);
-    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0.5f);
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 5.5f);
+    // Played again, the count starts over.
+    a.Play("idle");
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0);
     a.Stop();
     Step(64);
     EXPECT_EQ(ended.size(), 5u);
@@ -211,6 +214,66 @@ TEST_F(AnimatorTest, BadClipDataIsSkipped) {
     Step();
     EXPECT_EQ(ends, (std::vector<std::string>{"neg"}));
     EXPECT_FLOAT_EQ(a->NormalizedTime(), 1);
+}
+
+TEST_F(AnimatorTest, ItsDefaultStateStartsOverWhenItsObjectComesBackButNotWhenItIsOnlySwitchedOff) {
+    nlohmann::json node = R"({"name": "Lamp", "children": [{"name": "Flame", "components": [{"type": "Animator",
+        "defaultState": "flicker", "clips": [{"name": "flicker", "length": 1, "loop": true},
+                                             {"name": "out", "length": 0.5}]}]}]})"_json;
+    host::Object* lamp = host::InstantiateJson(node, nullptr, "test");
+    auto* a = lamp->Find("Flame")->Get<Animator>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsInState("flicker"));
+    Step(96);
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 1.5f);
+    // Switched off and on, it holds where it was.
+    a->SetEnabled(false);
+    Step(32);
+    a->SetEnabled(true);
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 1.5f);
+    // Its object (here through its parent) leaves and comes back: the default state from its start.
+    a->Play("out");
+    lamp->SetActive(false);
+    Step(8);
+    lamp->SetActive(true);
+    EXPECT_TRUE(a->IsInState("flicker"));
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 0);
+    Step(32);
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.5f);
+}
+
+// Takes the animation events of its object: "Ring" with an int, "Say" with a text.
+class Bell : public host::Behaviour, public host::AnimationEventReceiver {
+public:
+    std::vector<std::string> calls;
+    bool ReceiveAnimationEvent(const std::string& function, const host::AnimationEventArgument& a) override {
+        if (function == "Ring") calls.push_back("Ring " + std::to_string(a.intParameter));
+        else if (function == "Say") calls.push_back("Say " + a.stringParameter);
+        else return false;
+        return true;
+    }
+};
+
+TEST_F(AnimatorTest, AnEventCallsTheNamedMethodOfItsObjectsReceiversWithItsArgument) {
+    nlohmann::json node = R"({"name": "Clock", "components": [{"type": "Animator", "defaultState": "hour",
+        "clips": [{"name": "hour", "length": 1, "events": [
+            {"time": 0, "function": "Ring", "int": 1}, {"time": 0.5, "name": "half", "function": "Say", "string": "half past"},
+            {"time": 0.75, "function": "Chime"}, {"time": 0.9, "function": "Chime"}]}]}]})"_json;
+    host::Object* clock = host::InstantiateJson(node, nullptr, "test");
+    ASSERT_NE(clock, nullptr);
+    Bell& bell = clock->Add<Bell>();
+    auto* a = clock->Get<Animator>();
+    std::vector<std::string> names;
+    a->eventFired.Add([&](const std::string& e) { names.push_back(e); });
+    testing::internal::CaptureStderr();
+    Step(64);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bell.calls, (std::vector<std::string>{"Ring 1", "Say half past"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"half"}));
+    // A method nobody has is told once, with the object.
+    EXPECT_NE(err.find("Clock"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"Chime\""), std::string::npos) << err;
+    EXPECT_EQ(err.find("Chime"), err.rfind("Chime")) << err;
 }
 
 }  // namespace

@@ -10,6 +10,20 @@
 
 namespace {
 
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    return joined;
+}
+
+// Parses with the developer switches as a new run has them, and applies the aids when it parses.
+std::optional<fh::CommandLine> ParseAfresh(const std::vector<std::string>& args, std::string& error) {
+    fh::TestConfig::ResetForTests();
+    auto cl = fh::ParseCommandLine(args, error);
+    if (cl) fh::ApplyDeveloperAids(*cl);
+    return cl;
+}
+
 struct AidCase {
     std::vector<std::string> args;
     bool ok;
@@ -24,24 +38,54 @@ TEST(CommandLine, TheCastleAidEntersTheCastleAndCannotBeGivenWithALevel) {
                           AidCase{{"--level", "2"}, true, true, 2, false},
                           AidCase{{"--castle", "--level", "2"}, false, false, 0, false},
                           AidCase{{"--level", "3", "--castle"}, false, false, 0, false}}) {
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
-        SCOPED_TRACE(joined);
-        fh::TestConfig::ResetForTests();
+        SCOPED_TRACE(Joined(c.args));
         std::string error;
-        auto cl = fh::ParseCommandLine(c.args, error);
+        auto cl = ParseAfresh(c.args, error);
         ASSERT_EQ(cl.has_value(), c.ok) << error;
         if (!cl) {
             EXPECT_NE(error.find("--castle"), std::string::npos);
             continue;
         }
-        fh::ApplyDeveloperAids(*cl);
         EXPECT_EQ(fh::TestConfig::active, c.developer);
         EXPECT_EQ(fh::TestConfig::devStartLevel, c.level);
         EXPECT_EQ(fh::TestConfig::devEnterCastle, c.castle);
     }
     fh::TestConfig::ResetForTests();
     EXPECT_NE(std::string(fh::UsageLine()).find("--castle"), std::string::npos);
+}
+
+struct BuildCase {
+    std::vector<std::string> args;
+    bool ok;
+    int room, item, stage;
+};
+
+TEST(CommandLine, TheBuildAidNamesARoomAnItemAndPerhapsAStageAndEntersTheCastle) {
+    for (const auto& c : {BuildCase{{"--build", "0:0"}, true, 0, 0, 0}, BuildCase{{"--build", "1:12:3"}, true, 1, 12, 3},
+                          BuildCase{{"--build", "2:0:0", "--castle"}, true, 2, 0, 0},
+                          BuildCase{{"--build", "0"}, false, 0, 0, 0}, BuildCase{{"--build", "0:1:2:3"}, false, 0, 0, 0},
+                          BuildCase{{"--build", "-1:0"}, false, 0, 0, 0}, BuildCase{{"--build", "0:x"}, false, 0, 0, 0},
+                          BuildCase{{"--build", "0::1"}, false, 0, 0, 0}, BuildCase{{"--build", ":0"}, false, 0, 0, 0},
+                          BuildCase{{"--build"}, false, 0, 0, 0},
+                          BuildCase{{"--build", "0:0", "--level", "2"}, false, 0, 0, 0}}) {
+        SCOPED_TRACE(Joined(c.args));
+        std::string error;
+        auto cl = ParseAfresh(c.args, error);
+        ASSERT_EQ(cl.has_value(), c.ok) << error;
+        if (!cl) {
+            EXPECT_NE(error.find("--build"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_TRUE(fh::TestConfig::active);
+        EXPECT_TRUE(fh::TestConfig::devEnterCastle);
+        ASSERT_TRUE(fh::TestConfig::devBuild.has_value());
+        EXPECT_EQ(fh::TestConfig::devBuild->room, c.room);
+        EXPECT_EQ(fh::TestConfig::devBuild->item, c.item);
+        EXPECT_EQ(fh::TestConfig::devBuild->stage, c.stage);
+    }
+    fh::TestConfig::ResetForTests();
+    EXPECT_FALSE(fh::TestConfig::devBuild.has_value());
+    EXPECT_NE(std::string(fh::UsageLine()).find("--build ROOM:ITEM[:STAGE]"), std::string::npos);
 }
 
 TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {

@@ -1,0 +1,112 @@
+#pragma once
+// The base of every restylable castle item: its identity (room and item, the save record's keys),
+// its style objects and unbuilt look, the build effect a cutscene plays on it, and the depth order
+// of its sprites. The variants derive from it and override the virtual operations, whose slots
+// follow one fixed order.
+//
+// Template settings: object settings are paths below the item ("originalImage", "hideObject",
+// "imageArray", "specialBoxCollider"), "effectObj" is a template's resource path, and the picture
+// lists ("iconImageArray", "changeTextureImageArray1" ...) hold picture paths or Sprite settings.
+// "itemType" (0 Image, 1 Tile, ...), "cameraPositon", "cameraMoveTime", "sortIndexOffset",
+// "effectPositionOffset" [x, y, z] and the flags "clearFlag", "isShake", "isChangeSortIndex",
+// "isPlaySingleAnim", "isFirstHideOriginal", "isImageAfterEffectShow", "isEffectNotInOriginal".
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "castle/items/ItemTypes.h"
+#include "core/config/SpriteAsset.h"
+#include "host/math.h"
+#include "host/object.h"
+
+namespace host {
+class Sprite;
+}
+
+namespace fh {
+
+class ItemAnim : public host::Behaviour {
+public:
+    // Settings, in declaration order.
+    std::string effectObj;  // the build effect's template, copied once per sprite of the unbuilt look
+    host::Ref<host::Object> originalImage;
+    host::Ref<host::Object> hideObject;  // shown while the item is not built
+    std::vector<host::Ref<host::Object>> imageArray;  // one object per style
+    host::Ref<host::Object> specialBoxCollider;  // an extra press area a tutorial switches on and off
+    ItemType itemType = ItemType::Image;
+    std::vector<SpriteAsset> iconImageArray;  // the picker's style icons
+    std::vector<SpriteAsset> changeTextureImageArray1;
+    std::vector<SpriteAsset> changeTextureImageArray2;
+    std::vector<SpriteAsset> changeTextureMeshArray1;
+    std::vector<SpriteAsset> changeTextureMeshArray2;
+    int cameraPositon = 0;
+    float cameraMoveTime = 0;  // nothing reads it
+    int selectImage = -1;      // the current style; -1: not built
+    int tempSelectIndex = -1;
+    bool clearFlag = false;  // built, it hides every child instead of showing a style
+    bool isShake = false;
+    bool isChangeSortIndex = false;
+    bool isPlaySingleAnim = false;
+    bool isFirstHideOriginal = false;
+    bool isImageAfterEffectShow = false;
+    bool isEffectNotInOriginal = false;
+    int sortIndexOffset = 0;  // in order units at a 720-pixel-high screen
+    host::Vec3 effectPositionOffset;
+    host::Ref<host::Object> effectClone;  // the last effect spawned
+    int roomID = 0;  // 1-based: the save record's keys
+    int itemID = 0;
+
+    // State.
+    bool isAnimFinish = false;  // an effect script says its effect is over
+    BuildType buileType = BuildType::Build;
+    host::Vec3 mouseStartPosition;
+    bool itemPress = false;
+    host::Ref<host::Behaviour> UpArrow;  // the press's progress ring (with the long press)
+    float pressTimer = 0;
+    float pressTime = 0.7f;
+    float showArrowTime = 0.3f;
+
+    void Configure(const nlohmann::json& s) override;
+    void OnStart() override;
+
+    // The virtual operations, in slot order.
+    void OnWake() override;
+    virtual bool JudgeIsSelectItem();
+    virtual void DealItemUnlock();
+    virtual void PlayEffect(float roleAnimWaitEffectTime);
+    virtual host::Routine WaitForChangeImage();
+    virtual void DealHideObject(bool isHide);
+    virtual void StopAllAni();
+    virtual void ShowImage(int index);
+    virtual void SelectShowImage(int index, bool notShowSelectAnim);
+    virtual void FinishBuild();
+    virtual void PlayStageEffect(int stage, float roleAnimWaitEffectTime);
+
+    // Stores the 1-based keys and shows the saved style.
+    void Enter(int roomIndex, int itemIndex);
+    // Every style object off, the unbuilt look off, then the style at `index` on (nothing without styles).
+    void ActiveSelectObject(int index);
+    void FinishAnim() { isAnimFinish = true; }
+    // The depth order of every sprite at and below `trans`, with the item's offset.
+    void ChangeLayerWithTransform(host::Object& trans);
+    void DealSpecialBoxColliderEnable();
+    void DealSpecialBoxColliderDisable();
+
+protected:
+    // The base build: the character part, the delay, the effects over the unbuilt look, the wait.
+    host::Routine BuildEffect(float delay);
+    // Settings are read on first use: the castle numbers its items before they wake.
+    void Resolve();
+
+private:
+    void SpawnEffects(const std::vector<host::Sprite*>& renderers);
+
+    bool resolved_ = false;
+    std::shared_ptr<const nlohmann::json> effectTemplate_;
+    std::string originalImagePath_, hideObjectPath_, specialBoxColliderPath_;
+    std::vector<std::string> imageArrayPaths_;
+};
+
+}  // namespace fh
