@@ -49,6 +49,7 @@ struct Row {
     double movesLeft = 0;  // mean over the wins
     double coins = 0;      // mean over the wins
     double seconds = 0;    // CPU of the games' frames
+    int nudges = 0;        // searches for a move run for the auto-play
     std::vector<std::string> faults;
 };
 
@@ -226,7 +227,8 @@ int main(int argc, char** argv) {
         if (i % games == games - 1) std::fprintf(stderr, "level %d played\n", row.level);
         nlohmann::json j = {{"end", static_cast<int>(g.end)}, {"moves", g.moves},
                             {"atGoal", g.movesAtGoal},        {"coins", g.coins},
-                            {"seconds", g.seconds},           {"faults", g.faults}};
+                            {"seconds", g.seconds},           {"faults", g.faults},
+                            {"nudges", g.nudges}};
         return j.dump();
     });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -246,6 +248,7 @@ int main(int argc, char** argv) {
         }
         const auto end = static_cast<level_soak::End>(j.value("end", 0));
         row.seconds += j.value("seconds", 0.0);
+        row.nudges += j.value("nudges", 0);
         cpu += j.value("seconds", 0.0);
         ++played;
         if (end == level_soak::End::GameEnd) {
@@ -314,6 +317,10 @@ int main(int argc, char** argv) {
     table << "- Auto-play: " << played << " games in " << Fmt("%.0f", wall) << " s with " << procs << " processes; "
           << Fmt("%.1f", cpu > 0 ? played / cpu : 0.0)
           << " whole auto-played levels per second of one core's frames.\n";
+    int nudges = 0, nudged = 0;
+    for (const Row& r : rows) nudges += r.nudges, nudged += r.nudges > 0;
+    table << "- The auto-play found no move offered and searched for one itself " << nudges << " times, in "
+          << nudged << " levels.\n";
     table << "- Reading, checking and building each level's boards: median " << Fmt("%.2f", medianBuild)
           << " ms, slowest " << Fmt("%.2f", slowestBuild) << " ms (median of five runs each).\n";
     int faults = 0;
