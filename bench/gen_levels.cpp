@@ -49,8 +49,10 @@ struct Options {
 };
 
 // Plays seeds [from, from + games) of the level at the cap, each until its goal is met, and returns
-// the moves each needed (-1 when it was never met). A game won at budget B is one that met its goal
-// within B moves: the budget changes nothing before the last move.
+// the moves each needed: -1 when the goal was never met, kStuck when the game stood still or found a
+// fault before it was. A game won at budget B is one that met its goal within B moves: the budget
+// changes nothing before the last move.
+constexpr int kStuck = -2;
 std::vector<int> MovesToGoal(int n, const fh::LevelData& d, int from, int games, const Options& o,
                              const std::filesystem::path& dir) {
     fh::LevelData capped = d;
@@ -60,11 +62,12 @@ std::vector<int> MovesToGoal(int n, const fh::LevelData& d, int from, int games,
     for (int k = from; k < from + games; ++k) {
         level_soak::PlayOptions po;
         po.maxFrames = 64L * 60 * 12;
-        po.check = false;
         po.stopAtGoal = true;
         const level_soak::Game g = level_soak::PlayFresh(n, level_plan::kFirstSeed + static_cast<std::uint64_t>(k),
                                                          dir, po, &text);
-        out.push_back(g.end == level_soak::End::GameEnd && g.movesAtGoal > 0 ? g.movesAtGoal : -1);
+        const bool stuck = g.end == level_soak::End::OutOfTime || g.end == level_soak::End::Fault ||
+                           g.end == level_soak::End::CannotStart;
+        out.push_back(g.end == level_soak::End::GameEnd && g.movesAtGoal > 0 ? g.movesAtGoal : stuck ? kStuck : -1);
         if (o.verbose)
             std::fprintf(stderr, "level %d seed %llu: %s, goal met after %d moves, %ld frames, %d nudges\n", n,
                          static_cast<unsigned long long>(level_plan::kFirstSeed + static_cast<std::uint64_t>(k)),
@@ -109,6 +112,7 @@ struct Outcome {
     int variant = 0;
     Budget budget;
     bool estimated = false;  // the goal could not be met by today's auto-play: the budget is a guess
+    bool stuck = false;      // some tuning game stood still or found a fault
     std::string goal;
     std::string note;
 };
@@ -165,18 +169,21 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
             moves.insert(moves.end(), more.begin(), more.end());
             const Budget budget = BudgetFor(moves, plan.band, o.cap);
             const bool inRange = budget.moves >= lo && budget.moves <= hi;
+            // A layout where play can stand still is kept only when nothing better is found.
+            const bool stuck = std::count(moves.begin(), moves.end(), kStuck) > 0;
             // Out of band is worst; then every move outside the range counts as three points of share.
             const double outside = std::max({0.0, lo - budget.moves, budget.moves - hi});
-            const double miss = std::abs(budget.share - plan.band.target) + 3 * outside + (budget.inBand ? 0 : 1000);
+            const double miss = std::abs(budget.share - plan.band.target) + 3 * outside + (budget.inBand ? 0 : 1000) + (stuck ? 2000 : 0);
             if (!bestLevel || miss < bestMiss) {
                 bestMiss = miss;
                 d.move = budget.moves;
                 bestLevel = d;
                 best.variant = v;
                 best.budget = budget;
+                best.stuck = stuck;
                 best.goal = GoalName(plan.goal);
             }
-            done = budget.inBand && inRange;
+            done = budget.inBand && inRange && !stuck;
             if (done || iter == 3) break;
             scale *= std::clamp(inRange ? (budget.share < plan.band.target ? 0.8 : 1.25)
                                         : plan.desired / std::max(1, budget.moves),
@@ -265,14 +272,15 @@ int main(int argc, char** argv) {
     const auto results = level_workers::Run(
         static_cast<int>(levels.size()), o.procs, scratch, [&](int i, const std::filesystem::path& dir) {
             const Outcome r = MakeLevel(levels[static_cast<std::size_t>(i)], o, dir);
-            std::fprintf(stderr, "level %d: %d moves, %.0f %%%s %s\n", r.level, r.budget.moves, r.budget.share,
-                         r.budget.inBand ? "" : " (out of band)", r.note.c_str());
+            std::fprintf(stderr, "level %d: %d moves, %.0f %%%s%s %s\n", r.level, r.budget.moves, r.budget.share,
+                         r.budget.inBand ? "" : " (out of band)", r.stuck ? " (play stood still)" : "", r.note.c_str());
             nlohmann::json j = {{"level", r.level},
                                 {"variant", r.variant},
                                 {"budget", r.budget.moves},
                                 {"share", r.budget.share},
                                 {"reportShare", r.budget.reportShare},
-                                {"inBand", r.budget.inBand},
+                                {"inBand", r.budget.inBand && !r.stuck},
+                                {"stuck", r.stuck},
                                 {"estimated", r.estimated},
                                 {"goal", r.goal},
                                 {"note", r.note}};
@@ -291,7 +299,8 @@ int main(int argc, char** argv) {
         std::printf("level %3d  %-11s variant %d  %2d moves  %5.1f %% (%5.1f %% over the report's seeds)  %s %s\n",
                     j.value("level", 0), j.value("goal", std::string()).c_str(), j.value("variant", 0),
                     j.value("budget", 0), j.value("share", 0.0), j.value("reportShare", 0.0),
-                    j.value("inBand", false) ? "in band" : "OUT OF BAND", j.value("note", std::string()).c_str());
+                    j.value("inBand", false) ? "in band" : j.value("stuck", false) ? "PLAY STOOD STILL" : "OUT OF BAND",
+                    j.value("note", std::string()).c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%d levels written, %d in band over the tuning games; %.0f s with %d processes\n", written, inBand,
