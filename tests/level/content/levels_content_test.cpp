@@ -3,6 +3,7 @@
 // no obstacle family appears before its debut level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -166,6 +167,33 @@ TEST(LevelSetTest, TheRuleChecksRefuseTheirFaults) {
          level(vases, {board(3, 4, vaseTop, whole), board(3, 4, grassLow, whole)}), true},
     };
     for (const Case& c : grassCases) EXPECT_EQ(lf::GrassVaseProblem(c.level).empty(), c.keepsPlay) << c.what;
+}
+
+// The coverage of a set names what it lacks and nothing it shows.
+TEST(LevelSetTest, TheCoverageNamesWhatASetLacks) {
+    fh::LevelData d;
+    d.targetList = {0, 12, 0, 0, 0, 0, 0, 2};  // blue and vases
+    d.probabilityList = {1, 1, 1, 1, 0, 0, 0};
+    d.skillProbabilityList = {0, 20};
+    fh::BoardData b;
+    b.width = 3;
+    b.height = 2;
+    b.map = {1000100, 0, 200, 100, 0, 0};  // a 1 x 2 vase over ice, and stronger ice beside it
+    b.areaList = {{0, {0, 1}, {2, 0}}};
+    b.createrList = {{2, 5, {1, 1}}};
+    d.boardData = {b};
+    lf::Coverage c;
+    c.Add(71, d);
+    const std::vector<std::string> missing = c.Missing();
+    auto lacks = [&](const std::string& what) { return std::find(missing.begin(), missing.end(), what) != missing.end(); };
+    for (const char* shown : {"ice 100", "ice 200", "vase 1000000", "spawner kind 2", "target slot 1", "target slot 7",
+                              "skill colour 2", "ice", "strong ice", "vases"})
+        EXPECT_FALSE(lacks(shown)) << shown;
+    for (const char* lacking : {"ice 300", "vase 1100000", "spawner kind 1", "spawner kind 13", "target slot 0",
+                                "skill colour 1", "grass", "treasures", "brambles 10000"})
+        EXPECT_TRUE(lacks(lacking)) << lacking;
+    EXPECT_EQ(c.first.at(level_plan::Family::Vase), 71);
+    EXPECT_EQ(c.skillLevels, 1);
 }
 
 // Each board of each level built as the level scene builds it, with one seed per test.
