@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     engine.SetExceptionSink([](const std::string& what, const std::string& where) {
         fh::DebugUtils::PlatformLog(fh::LogType::Exception, what, where);
     });
+    if (!cl->pointer.empty()) fh::PointerScript::Install(engine, cl->pointer);
     if (!engine.LoadScene("_Scenes/LogoScene")) {
         std::cerr << "fernhallow: the first scene cannot be loaded\n";
         host::Engine::Stop();

@@ -1,21 +1,29 @@
 // Frames per second of a headless board playing random accepted swaps until still, with the render
 // queue off (pass "render" as a third argument to keep it draining), and the CPU time of the busiest
 // frame. On the largest authored level:
-//   board_frames [swaps] [seed] [render]
+//   board_frames [swaps] [seed] [render] [--debug]
+// A throw-away data folder; debug logging only with --debug.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../tests/match3/Soak.h"
+#include "GameRun.h"
+#include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "host/platform.h"
 #include "host/resources.h"
 #include "match3/ProcessTool.h"
 
 int main(int argc, char** argv) {
+    const auto args = bench::Positional(argc, argv);
     soak::Options o;
-    o.swaps = argc > 1 ? std::atoi(argv[1]) : 300;
-    o.seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 7;
-    o.renderOff = !(argc > 3 && std::string(argv[3]) == "render");
+    o.swaps = !args.empty() ? std::atoi(args[0].c_str()) : 300;
+    o.seed = args.size() > 1 ? std::strtoull(args[1].c_str(), nullptr, 10) : 7;
+    o.renderOff = !(args.size() > 2 && args[2] == "render");
+    fh::DebugUtils::DebugMode = bench::HasFlag(argc, argv, "--debug");
+    bench::DataFolder folder;
+    host::DataFolder::Set(folder.path());
     fh::ProcessTool::recordCalls = false;
     int largest = 1;
     std::size_t size = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../tests/FreshGame.h"
+#include "BenchMain.h"
 #include "host/backend.h"
 #include "host/draw_list.h"
 #include "host/engine.h"
@@ -122,4 +123,4 @@ BENCHMARK(BM_CastleFrameWhileDragging)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FH_BENCHMARK_MAIN();

@@ -1,8 +1,7 @@
 // Parse and check of the largest built-in level, and the build of its boards, as the level scene does.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
+#include "BenchMain.h"
 #include "core/events/GlobalVariables.h"
 #include "host/resources.h"
 #include "level/controller/LevelFile.h"
@@ -59,4 +58,4 @@ BENCHMARK(BM_ReadValidateAndBuildLevel);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FH_BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // Level soak: every authored level auto-played to its end many times with different seeds,
 // headless, checking the board after every step; also the whole levels per second and the
 // busiest frame. Run by hand, best with the sanitizer build:
-//   level_soak [games per level] [first seed]
+//   level_soak [games per level] [first seed] [--debug] [--each]
+// Debug logging only with --debug; --each prints every game's end, frames and moves (two runs of
+// the same seeds can then be compared line by line).
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,13 +12,20 @@
 #include <string>
 
 #include "../tests/level/LevelSoak.h"
+#include "GameRun.h"
+#include "core/debug/DebugUtils.h"
+#include "core/events/GlobalVariables.h"
+#include "core/events/MessageDispatcher.h"
 #include "host/platform.h"
 #include "host/resources.h"
 #include "match3/ProcessTool.h"
 
 int main(int argc, char** argv) {
-    const int games = argc > 1 ? std::atoi(argv[1]) : 200;
-    const std::uint64_t firstSeed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const auto args = bench::Positional(argc, argv);
+    const int games = !args.empty() ? std::atoi(args[0].c_str()) : 200;
+    const std::uint64_t firstSeed = args.size() > 1 ? std::strtoull(args[1].c_str(), nullptr, 10) : 1;
+    fh::DebugUtils::DebugMode = bench::HasFlag(argc, argv, "--debug");
+    const bool each = bench::HasFlag(argc, argv, "--each");
     fh::ProcessTool::recordCalls = false;
     const auto dir = std::filesystem::temp_directory_path() / ("fh_level_soak_" + std::to_string(::getpid()));
     int failed = 0;
@@ -41,6 +50,9 @@ int main(int argc, char** argv) {
                 busiest = g.busiestFrameMs;
                 busiestAt = g.busiestFrame;
             }
+            if (each)
+                std::printf("  level %d seed %llu: %s after %ld frames, %d moves, %d steps\n", level,
+                            static_cast<unsigned long long>(seed), level_soak::Name(g.end), g.frames, g.moves, g.steps);
             if (g.end == level_soak::End::GameEnd) ++won;
             else if (g.end == level_soak::End::Lost) ++lost;
             else ++other;

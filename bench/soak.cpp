@@ -1,25 +1,34 @@
 // Soak: on each authored level, many random accepted swaps, each followed by frames until the board
 // is still, checking the board after every one. Run by hand, best with the sanitizer build:
-//   soak [swaps] [seed] [level from-swap column]
+//   soak [swaps] [seed] [level from-swap column] [--debug]
+// A throw-away data folder; debug logging only with --debug.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../tests/match3/Soak.h"
+#include "GameRun.h"
+#include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "host/platform.h"
 #include "host/resources.h"
 #include "match3/ProcessTool.h"
 
 int main(int argc, char** argv) {
+    const auto args = bench::Positional(argc, argv);
+    const std::size_t n = args.size();
     soak::Options o;
-    if (argc > 1) o.swaps = std::atoi(argv[1]);
-    if (argc > 2) o.seed = std::strtoull(argv[2], nullptr, 10);
+    if (n > 0) o.swaps = std::atoi(args[0].c_str());
+    if (n > 1) o.seed = std::strtoull(args[1].c_str(), nullptr, 10);
     int onlyLevel = 0;
-    if (argc > 5) {  // soak swaps seed level fromSwap column: trace one column of one level
-        onlyLevel = std::atoi(argv[3]);
-        o.traceFromSwap = std::atoi(argv[4]);
-        o.traceCol = std::atoi(argv[5]);
+    if (n > 4) {  // soak swaps seed level fromSwap column: trace one column of one level
+        onlyLevel = std::atoi(args[2].c_str());
+        o.traceFromSwap = std::atoi(args[3].c_str());
+        o.traceCol = std::atoi(args[4].c_str());
     }
+    fh::DebugUtils::DebugMode = bench::HasFlag(argc, argv, "--debug");
+    bench::DataFolder folder;
+    host::DataFolder::Set(folder.path());
     fh::ProcessTool::recordCalls = false;
     int failed = 0;
     for (int level = 1;; ++level) {

@@ -187,7 +187,10 @@ AudioClip::~AudioClip() {
 // ---------------------------------------------------------------------------------------------
 // Sources
 
-AudioSource::~AudioSource() { Stop(); }
+AudioSource::~AudioSource() {
+    Stop();
+    if (audio_ && playing_) audio_->Forget(*this);
+}
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     Stop();
@@ -255,12 +258,14 @@ void AudioSource::Play() {
     }
     main_ = Voice{};
     StartVoice(*main_, loop_);
+    if (audio_) audio_->NowPlaying(*this);
 }
 
 void AudioSource::PlayOnce() {
     if (!clip_) return;
     copies_.push_back(Voice{});
     StartVoice(copies_.back(), false);
+    if (audio_) audio_->NowPlaying(*this);
 }
 
 void AudioSource::Stop() {
@@ -347,9 +352,11 @@ Audio::~Audio() {
         if (auto s = w.lock()) {
             s->Stop();
             s->audio_ = nullptr;
+            s->playing_ = false;
         }
     }
     sources_.clear();
+    playing_.clear();
     CloseDevice();
     clips_.clear();
 }
@@ -396,9 +403,22 @@ std::vector<std::string> Audio::ListClips(const std::string& folder) const {
 
 std::shared_ptr<AudioSource> Audio::CreateSource() {
     auto s = std::shared_ptr<AudioSource>(new AudioSource(this));
+    // The list only serves the shut-down: sources gone are dropped from time to time.
+    if (sources_.size() >= 2 * sourcesKept_ + 64) {
+        std::erase_if(sources_, [](const std::weak_ptr<AudioSource>& w) { return w.expired(); });
+        sourcesKept_ = sources_.size();
+    }
     sources_.push_back(s);
     return s;
 }
+
+void Audio::NowPlaying(AudioSource& source) {
+    if (source.playing_) return;
+    source.playing_ = true;
+    playing_.push_back(&source);
+}
+
+void Audio::Forget(const AudioSource& source) { std::erase(playing_, &source); }
 
 std::shared_ptr<AudioSource> Audio::CreateSource(const std::string& folder, const std::string& name) {
     auto s = CreateSource();
@@ -408,14 +428,18 @@ std::shared_ptr<AudioSource> Audio::CreateSource(const std::string& folder, cons
 
 void Audio::Advance(float realDt) {
     if (!(realDt > 0) || !std::isfinite(realDt)) return;
-    std::size_t live = 0;
-    for (std::size_t i = 0; i < sources_.size(); ++i) {
-        auto s = sources_[i].lock();
-        if (!s) continue;
+    // Only the sources with a voice: the others have nothing to move on.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < playing_.size(); ++i) {
+        AudioSource* s = playing_[i];
         s->Advance(realDt);
-        sources_[live++] = sources_[i];
+        if (!s->main_ && s->copies_.empty()) {
+            s->playing_ = false;
+            continue;
+        }
+        playing_[kept++] = s;
     }
-    sources_.resize(live);
+    playing_.resize(kept);
 }
 
 bool Audio::EnsureDevice() {

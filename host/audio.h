@@ -129,6 +129,7 @@ private:
     float pitch_ = 1;
     bool mute_ = false;
     bool paused_ = false;
+    bool playing_ = false;  // in the service's list of sources with a voice
     std::optional<Voice> main_;
     std::vector<Voice> copies_;
 };
@@ -181,8 +182,14 @@ private:
     void PauseChannel(int channel, std::uint64_t token, bool paused);
     void VolumeChannel(int channel, std::uint64_t token, int volume128);
 
+    // A source started a voice: it is moved on by Advance until it has none left.
+    void NowPlaying(AudioSource& source);
+    void Forget(const AudioSource& source);
+
     std::map<std::string, std::shared_ptr<AudioClip>> clips_;  // "folder/name"
     std::vector<std::weak_ptr<AudioSource>> sources_;          // creation order
+    std::size_t sourcesKept_ = 0;                              // sources_ after its last clean-up
+    std::vector<AudioSource*> playing_;                        // the sources with a voice
     bool deviceTried_ = false;
     bool deviceOpen_ = false;
     int deviceRate_ = 0;

@@ -1,6 +1,7 @@
 #include "host/components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -38,19 +39,63 @@ static void CollectCameras(Object& o, std::vector<Camera*>& out) {
     o.GetAllInChildren<Camera>(out, false);
 }
 
+namespace {
+// The main camera, looked up again only when a camera turned on or off (or went), or was made main.
+struct MainCameraCache {
+    std::uint64_t version = 0;  // of CamerasChanged below; 0: never looked up
+    Ref<Camera> camera;
+    bool none = false;   // no camera was found
+    bool byTag = false;  // it was found for its tag
+};
+MainCameraCache& MainCache() {
+    static MainCameraCache cache;
+    return cache;
+}
+std::uint64_t& CamerasChanged() {
+    static std::uint64_t version = 1;
+    return version;
+}
+}  // namespace
+
+void Camera::OnEnable() { ++CamerasChanged(); }
+void Camera::OnDisable() { ++CamerasChanged(); }
+
+void Camera::MakeMain() {
+    object().tag = "MainCamera";
+    ++CamerasChanged();
+}
+
 Camera* Camera::Main() {
     if (!Engine::Running()) return nullptr;
+    MainCameraCache& cache = MainCache();
+    if (cache.version == CamerasChanged()) {
+        Camera* c = cache.camera.get();
+        if (cache.none) return nullptr;
+        // Still what a search would find: on, and still tagged when it was chosen for its tag.
+        if (c && c->IsActiveAndEnabled() && c->drawing && !c->DestroyPending() &&
+            (!cache.byTag || c->object().tag == "MainCamera"))
+            return c;
+    }
     auto& e = Engine::Get();
     std::vector<Camera*> all;
     for (Scene* s : {&e.activeScene(), &e.persistentScene()})
         for (auto& r : s->roots()) CollectCameras(*r, all);
     Camera* first = nullptr;
+    Camera* found = nullptr;
     for (Camera* c : all) {
         if (!c->enabled() || !c->drawing) continue;
-        if (c->object().tag == "MainCamera") return c;
+        if (c->object().tag == "MainCamera") {
+            found = c;
+            break;
+        }
         if (!first) first = c;
     }
-    return first;
+    cache.byTag = found != nullptr;
+    if (!found) found = first;
+    cache.camera = found ? found->ref<Camera>() : Ref<Camera>{};
+    cache.none = found == nullptr;
+    cache.version = CamerasChanged();
+    return found;
 }
 
 static float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -209,6 +254,10 @@ void UiImage::Configure(const nlohmann::json& s) {
     shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
     fillAmount = s.value("fillAmount", fillAmount);
+    const std::string method = s.value("fillMethod", std::string());
+    if (method == "radial") fillMethod = FillMethod::Radial;
+    else if (method == "horizontal") fillMethod = FillMethod::Horizontal;
+    fillSegments = std::clamp(s.value("fillSegments", fillSegments), 1, 360);
 }
 
 void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
@@ -216,14 +265,30 @@ void UiImage::Emit(DrawList& out, const Rect& rect, float alpha) const {
     // Without a picture a shape other than a box is drawn as the shape's placeholder.
     c.kind = picture.empty() && shape == PlaceholderShape::Box ? DrawKind::Rect : DrawKind::Picture;
     c.rect = rect;
-    c.rect.w *= std::clamp(fillAmount, 0.0f, 1.0f);
     c.color = color;
     c.color.a *= alpha;
     c.picture = picture;
     c.shape = shape;
     c.label = picture.empty() && label.empty() ? " " : label;
     c.rotationDeg = object().rotation().ToEuler().z;
-    out.commands.push_back(std::move(c));
+    const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (fillMethod == FillMethod::Horizontal) {
+        c.rect.w *= fill;
+        out.commands.push_back(std::move(c));
+        return;
+    }
+    // Radial: dots of the image's shape around its circle.
+    const int shown = static_cast<int>(fill * static_cast<float>(fillSegments) + 1e-4f);
+    const float across = std::min(rect.w, rect.h);
+    const float dot = across * 0.16f;
+    const float ring = (across - dot) / 2;
+    const Vec2 mid{rect.x + rect.w / 2, rect.y + rect.h / 2};
+    for (int i = 0; i < shown; ++i) {
+        const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(fillSegments);
+        DrawCommand d = c;
+        d.rect = {mid.x + ring * std::sin(angle) - dot / 2, mid.y + ring * std::cos(angle) - dot / 2, dot, dot};
+        out.commands.push_back(std::move(d));
+    }
 }
 
 void UiText::Configure(const nlohmann::json& s) {
@@ -293,12 +358,17 @@ struct CanvasDraw {
     std::vector<UiElement*> elements;
 };
 
-static void CollectCanvases(Engine& e, std::vector<Canvas*>& canvases) {
+// In tree order: the active scene's, then the kept objects'.
+static void CollectCanvasesInTreeOrder(Engine& e, std::vector<Canvas*>& canvases) {
     for (Scene* s : {&e.activeScene(), &e.persistentScene()})
         for (auto& r : s->roots()) {
             if (!r->activeInHierarchy() || r->DestroyPending()) continue;
             r->GetAllInChildren<Canvas>(canvases, false);
         }
+}
+
+static void CollectCanvases(Engine& e, std::vector<Canvas*>& canvases) {
+    CollectCanvasesInTreeOrder(e, canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
@@ -451,26 +521,72 @@ static bool TakesRaycasts(const UiElement& u) {
     return true;
 }
 
-UiElement* PickUiElementIn(const Canvas& canvas, Vec2 p) {
-    if (!canvas.enabled() || !canvas.object().activeInHierarchy() || canvas.DestroyPending()) return nullptr;
-    std::vector<UiElement*> elements;
-    CollectCanvasElements(canvas.object(), elements);
+namespace {
+// The canvases and their elements as the last hierarchy change left them, made again only after
+// the next change (see Engine::NoteUiChange). What may change without one (placement, sizes, alpha,
+// the raycast switches, a canvas's sorting order) is asked at every pick.
+struct HitCache {
+    std::uint64_t version = 0;
+    bool built = false;
+    std::vector<CanvasDraw> canvases;  // in tree order; sorted at every pick
+};
+HitCache& Hits() {
+    static HitCache cache;
+    return cache;
+}
+const std::vector<CanvasDraw>& HitCanvases(Engine& e) {
+    HitCache& c = Hits();
+    if (c.built && c.version == Engine::UiVersion()) return c.canvases;
+    std::vector<Canvas*> canvases;
+    CollectCanvasesInTreeOrder(e, canvases);
+    c.canvases.clear();
+    for (Canvas* cv : canvases) {
+        CanvasDraw d{cv, {}};
+        CollectCanvasElements(cv->object(), d.elements);
+        c.canvases.push_back(std::move(d));
+    }
+    c.version = Engine::UiVersion();
+    c.built = true;
+    return c.canvases;
+}
+
+// The topmost of a canvas's elements (in drawing order) under the point.
+UiElement* PickAmong(const std::vector<UiElement*>& elements, Vec2 p) {
     for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
         UiElement* u = *el;
-        if (!u->raycastTarget || u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
-        if (!u->HitRect().Contains(p)) continue;
+        // The rectangle first: most elements are elsewhere.
+        if (!u->raycastTarget || !u->HitRect().Contains(p)) continue;
+        if (u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
         Rect clip;
         if (UiClipRect(*u, clip) && !clip.Contains(p)) continue;  // scrolled out of sight
         return u;
     }
     return nullptr;
 }
+}  // namespace
+
+UiElement* PickUiElementIn(const Canvas& canvas, Vec2 p) {
+    if (!canvas.enabled() || !canvas.object().activeInHierarchy() || canvas.DestroyPending()) return nullptr;
+    if (Engine::Running())
+        for (const CanvasDraw& d : HitCanvases(Engine::Get()))
+            if (d.canvas == &canvas) return PickAmong(d.elements, p);
+    std::vector<UiElement*> elements;
+    CollectCanvasElements(canvas.object(), elements);
+    return PickAmong(elements, p);
+}
 
 UiElement* PickUiElement(Engine& e, Vec2 p) {
-    std::vector<Canvas*> canvases;
-    CollectCanvases(e, canvases);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (UiElement* u = PickUiElementIn(**it, p)) return u;
+    const std::vector<CanvasDraw>& cached = HitCanvases(e);
+    std::vector<const CanvasDraw*> canvases;
+    canvases.reserve(cached.size());
+    for (const CanvasDraw& d : cached) canvases.push_back(&d);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasDraw* a, const CanvasDraw* b) {
+        return a->canvas->sortingOrder < b->canvas->sortingOrder;
+    });
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (!(*it)->canvas->enabled()) continue;
+        if (UiElement* u = PickAmong((*it)->elements, p)) return u;
+    }
     return nullptr;
 }
 

@@ -31,9 +31,15 @@ public:
     float fieldOfView = 60;    // degrees; state only
     bool drawing = true;       // false: the camera only projects (depth sorting), it never draws
     void Configure(const nlohmann::json& s) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The active drawing camera tagged "MainCamera", else the first active drawing one.
     static Camera* Main();
+    // Looked up again only when a camera turns on or off, goes, or is made main: a tag given to a
+    // camera's object after it woke, or a drawing switch turned, counts only through MakeMain.
+    // Tags this camera's object "MainCamera".
+    void MakeMain();
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     void SetPixelSize(int width, int height);
@@ -153,7 +159,13 @@ public:
     Color color = Color::White();
     PlaceholderShape shape = PlaceholderShape::Box;
     std::string label;
-    float fillAmount = 1;  // horizontal fill (bars)
+    // How much shows: a horizontal fill (bars) from the left, or a radial one (rings): the first
+    // trunc(fillAmount x fillSegments) of fillSegments dots on the rect's circle, clockwise from the top.
+    enum class FillMethod { Horizontal, Radial };
+    float fillAmount = 1;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int fillSegments = 24;
+    // Settings: "fillAmount", "fillMethod" ("horizontal" or "radial"), "fillSegments".
     void Configure(const nlohmann::json& s) override;
     void Emit(DrawList& out, const Rect& rect, float alpha) const override;
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "host/audio.h"
 #include "host/imgui_layer.h"
 #include "host/main_thread.h"
+#include "host/press_area.h"
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -25,11 +27,58 @@ double CurrentRealTime() { return g_engine ? g_engine->clock().realTime : 0; }
 
 struct Engine::PendingScene {
     std::shared_ptr<SceneLoad> load;
-    nlohmann::json doc;
+    std::shared_ptr<const nlohmann::json> doc;
     bool parsed = false;
 };
 
 Scene::~Scene() = default;
+
+// ---- phase lists ----
+
+namespace {
+bool BySerial(const CallList::Slot& a, const CallList::Slot& b) { return a.serial < b.serial; }
+std::uint64_t& UiVersionCounter() {
+    static std::uint64_t version = 0;
+    return version;
+}
+}  // namespace
+
+void CallList::Append(Behaviour& b) { slots.push_back({b.Serial(), &b}); }
+
+void CallList::Add(Behaviour& b) { pending.push_back({b.Serial(), &b}); }
+
+void CallList::Remove(const Behaviour& b) {
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        if (it->b == &b) {
+            pending.erase(it);
+            return;
+        }
+    auto it = std::lower_bound(slots.begin(), slots.end(), Slot{b.Serial(), nullptr}, BySerial);
+    if (it != slots.end() && it->b == &b) {
+        it->b = nullptr;
+        gaps = true;
+    }
+}
+
+void CallList::Merge() {
+    Compact();
+    if (pending.empty()) return;
+    std::sort(pending.begin(), pending.end(), BySerial);
+    const auto middle = static_cast<std::ptrdiff_t>(slots.size());
+    slots.insert(slots.end(), pending.begin(), pending.end());
+    pending.clear();
+    std::inplace_merge(slots.begin(), slots.begin() + middle, slots.end(), BySerial);
+}
+
+void CallList::Compact() {
+    if (!gaps) return;
+    std::erase_if(slots, [](const Slot& s) { return s.b == nullptr; });
+    gaps = false;
+}
+
+std::uint64_t Engine::UiVersion() { return UiVersionCounter(); }
+
+void Engine::NoteUiChange() { ++UiVersionCounter(); }
 
 Object* Scene::Find(std::string_view path) const {
     auto slash = path.find('/');
@@ -52,6 +101,15 @@ Engine& Engine::Start(EngineOptions options) {
 void Engine::Stop() {
     if (!g_engine) return;
     Engine& e = *g_engine;
+    for (auto& hook : std::exchange(e.stopHooks_, {})) {
+        try {
+            hook();
+        } catch (const std::exception& ex) {
+            e.ReportException(ex.what(), "stop hook");
+        } catch (...) {
+            e.ReportException("unknown exception", "stop hook");
+        }
+    }
     e.routines_.clear();
     e.startedRoutines_.clear();
     // Objects end with their scenes: the active scene first, then what was kept.
@@ -64,6 +122,7 @@ void Engine::Stop() {
     }
     e.routines_.clear();
     e.tweens_->KillAll(false);
+    e.NoteUiChange();
     g_engine.reset();
     MainThread::Reset();  // tasks posted for this engine must not run in the next one
 }
@@ -83,6 +142,7 @@ Engine::Engine(EngineOptions options)
       active_(std::make_unique<Scene>("Untitled")),
       persistent_(std::make_unique<Scene>("KeptAcrossScenes")) {
     lastRealTime_ = backend_->RealSeconds();
+    NoteUiChange();  // nothing an earlier engine's interface held is valid now
 }
 
 Engine::~Engine() = default;
@@ -93,6 +153,8 @@ Object& Engine::CreateObject(const std::string& name, Object* parent) {
     if (parent) {
         std::unique_ptr<Object> o(new Object(name, parent->scene_));
         o->parent_ = parent;
+        o->activeInHierarchy_ = parent->activeInHierarchy_;
+        o->inCanvas_ = parent->inCanvas_;
         Object& ref = *o;
         if (parent->iterating_) throw std::logic_error("CreateObject: the parent's children are being walked");
         parent->children_.push_back(std::move(o));
@@ -114,6 +176,7 @@ void Engine::Destroy(Object& object) {
 
 void Engine::Destroy(Behaviour& b) {
     if (b.destroyPending_) return;
+    if (b.object_) b.object_->NoteUiChange();
     b.destroyPending_ = true;
     pendingBehaviourDestroy_.push_back(b.ref());
 }
@@ -121,6 +184,7 @@ void Engine::Destroy(Behaviour& b) {
 void Engine::KeepAcrossScenes(Object& object) {
     if (object.parent_) object.SetParent(nullptr, true);
     if (object.scene_ == persistent_.get()) return;
+    object.NoteUiChange();
     auto& roots = object.scene_->roots_;
     for (auto it = roots.begin(); it != roots.end(); ++it) {
         if (it->get() == &object) {
@@ -159,34 +223,52 @@ Object* Engine::FindWithTag(std::string_view tag) const {
 
 // ---- behaviours ----
 
-void Engine::RegisterBehaviour(Behaviour& b) { behaviours_.push_back(&b); }
+void Engine::RegisterBehaviour(Behaviour& b) { behaviours_.Append(b); }
 
 void Engine::UnregisterBehaviour(Behaviour& b) {
-    auto it = std::find(behaviours_.begin(), behaviours_.end(), &b);
-    if (it != behaviours_.end()) {
-        *it = nullptr;
-        behavioursHaveGaps_ = true;
+    behaviours_.Remove(b);
+    if (b.inFrameList_) frameList_.Remove(b);
+    if (b.inFixedList_) fixedList_.Remove(b);
+    b.inFrameList_ = b.inFixedList_ = false;
+    if (b.startQueued_) {
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), &b, static_cast<Behaviour*>(nullptr));
+        b.startQueued_ = false;
     }
-    pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), &b), pendingStarts_.end());
-    for (auto& r : routines_)
-        if (r.owner == &b) r.status->stopped = true;
-    for (auto& r : startedRoutines_)
-        if (r.owner == &b) r.status->stopped = true;
+    std::replace(startBatch_.begin(), startBatch_.end(), &b, static_cast<Behaviour*>(nullptr));
+    StopRoutinesOf(b);
 }
 
-void Engine::CompactBehaviours() {
-    if (!behavioursHaveGaps_) return;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    behavioursHaveGaps_ = false;
+void Engine::Relist(Behaviour& b) {
+    const bool live = b.started_ && b.enabledCalled_ && !b.destroyPending_ && !b.destroyed_;
+    auto set = [&b](CallList& list, bool& in, bool want) {
+        if (want == in) return;
+        in = want;
+        if (want) list.Add(b);
+        else list.Remove(b);
+    };
+    set(frameList_, b.inFrameList_, live && !b.noFrameCall_);
+    set(fixedList_, b.inFixedList_, live && !b.noFixedCall_);
+}
+
+void Engine::CompactBehaviours() { behaviours_.Compact(); }
+
+template <class Fn>
+void Engine::ForEachBehaviour(Fn&& fn) {
+    // What is added meanwhile is left for next time; what goes is skipped.
+    const std::size_t count = behaviours_.slots.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Behaviour* b = behaviours_.slots[i].b) fn(*b);
 }
 
 std::size_t Engine::LiveBehaviourCount() const {
-    return static_cast<std::size_t>(std::count_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b; }));
+    return static_cast<std::size_t>(std::count_if(behaviours_.slots.begin(), behaviours_.slots.end(),
+                                                  [](const CallList::Slot& s) { return s.b != nullptr; }));
 }
 
 void Engine::QueueStart(Behaviour& b) {
-    if (b.started_) return;
-    if (std::find(pendingStarts_.begin(), pendingStarts_.end(), &b) == pendingStarts_.end()) pendingStarts_.push_back(&b);
+    if (b.started_ || b.startQueued_) return;
+    b.startQueued_ = true;
+    pendingStarts_.push_back(&b);
 }
 
 void Engine::SafeCall(Behaviour& b, const char* what, void (Behaviour::*fn)()) {
@@ -214,6 +296,7 @@ void Engine::ReportException(const std::string& what, const std::string& where) 
 // ---- routines ----
 
 RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine routine) {
+    owner.hadRoutines_ = true;
     auto status = std::make_shared<RoutineStatus>();
     if (!routine.handle() || !owner.IsActiveAndEnabled() || owner.destroyPending_) {
         // Like a routine on an inactive object: it never runs.
@@ -246,6 +329,7 @@ RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine routine) {
 }
 
 void Engine::StopRoutinesOf(const Behaviour& owner) {
+    if (!owner.hadRoutines_) return;
     for (auto& r : routines_)
         if (r.owner == &owner) r.status->stopped = true;
     for (auto& r : startedRoutines_)
@@ -333,13 +417,19 @@ void Engine::ResumeRoutines(Phase phase) {
 // ---- the frame ----
 
 void Engine::RunStarts() {
-    std::vector<Behaviour*> batch;
-    batch.swap(pendingStarts_);
-    for (Behaviour* b : batch) {
-        if (b->started_ || b->destroyPending_ || !b->IsActiveAndEnabled()) continue;
+    startBatch_.clear();
+    startBatch_.swap(pendingStarts_);
+    for (Behaviour* b : startBatch_)
+        if (b) b->startQueued_ = false;
+    // A start may destroy what comes later in the batch (a scene switch): those entries empty.
+    for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+        Behaviour* b = startBatch_[i];
+        if (!b || b->started_ || b->destroyPending_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
         SafeCall(*b, "start", &Behaviour::OnStart);
+        if (startBatch_[i] == b) Relist(*b);
     }
+    startBatch_.clear();
 }
 
 void Engine::RunFixedSteps() {
@@ -348,26 +438,35 @@ void Engine::RunFixedSteps() {
     while (fixedAccumulator_ + 1e-9 >= clock_.fixedDeltaTime && steps < 8) {
         fixedAccumulator_ -= clock_.fixedDeltaTime;
         ++steps;
-        std::size_t count = behaviours_.size();
+        fixedList_.Merge();
+        const std::size_t count = fixedList_.slots.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled())
-                SafeCall(*b, "fixed step", &Behaviour::OnFixedStep);
+            Behaviour* b = fixedList_.slots[i].b;
+            if (!b || !b->started_ || b->destroyPending_ || !b->IsActiveAndEnabled()) continue;
+            SafeCall(*b, "fixed step", &Behaviour::OnFixedStep);
+            // The call may have ended it (a scene switch): its entry is empty then.
+            if (fixedList_.slots[i].b == b && b->noFixedCall_) Relist(*b);
         }
         ResumeRoutines(Phase::Fixed);
     }
+    fixedList_.Compact();
     if (steps == 8 && fixedAccumulator_ > clock_.fixedDeltaTime) fixedAccumulator_ = 0;  // spiral guard
 }
 
 void Engine::RunFrameCalls() {
-    std::size_t count = behaviours_.size();
+    // Only what was live when the calls began: a behaviour turned on by one of them waits a frame.
+    frameList_.Merge();
+    const std::size_t count = frameList_.slots.size();
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
+            Behaviour* b = frameList_.slots[i].b;
             if (!b || b->runsFirst_ != (pass == 0)) continue;
-            if (b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled()) SafeCall(*b, "frame", &Behaviour::OnFrame);
+            if (!b->started_ || b->destroyPending_ || !b->IsActiveAndEnabled()) continue;
+            SafeCall(*b, "frame", &Behaviour::OnFrame);
+            if (frameList_.slots[i].b == b && b->noFrameCall_) Relist(*b);
         }
     }
+    frameList_.Compact();
 }
 
 void Engine::Draw() {
@@ -377,12 +476,9 @@ void Engine::Draw() {
     // The immediate-mode pass: behaviours draw their overlays, in creation order.
     if (ImGuiLayer* ui = ImGuiLayer::Current()) {
         ui->NewFrame(clock_.unscaledDeltaTime);
-        std::size_t count = behaviours_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && !b->destroyPending_ && b->IsActiveAndEnabled())
-                SafeCall(*b, "interface", &Behaviour::OnInterface);
-        }
+        ForEachBehaviour([this](Behaviour& b) {
+            if (b.started_ && !b.destroyPending_ && b.IsActiveAndEnabled()) SafeCall(b, "interface", &Behaviour::OnInterface);
+        });
         ui->EndFrame();
     }
     backend_->Present(drawList_);
@@ -397,6 +493,7 @@ void Engine::DestroyBehaviourNow(Behaviour& b) {
     }
     if (b.woken_) SafeCall(b, "destroy", &Behaviour::OnDestroy);
     b.destroyed_ = true;
+    Relist(b);
 }
 
 static void CollectTree(Object& o, std::vector<Object*>& out) {
@@ -406,6 +503,7 @@ static void CollectTree(Object& o, std::vector<Object*>& out) {
 
 void Engine::DestroyNow(std::unique_ptr<Object> obj) {
     if (!obj) return;
+    obj->NoteUiChange();
     obj->MarkDestroyTree();
     std::vector<Object*> tree;
     CollectTree(*obj, tree);
@@ -432,24 +530,24 @@ void Engine::ApplyStructuralChanges() {
         auto& ps = *pendingScene_;
         if (!ps.parsed) {
             ps.parsed = true;
-            auto doc = Resources::LoadJson(ps.load->path);
+            auto doc = LoadTemplate(ps.load->path);
             if (!doc || !doc->is_object()) {
                 std::cerr << "scene: " << ps.load->path << ": cannot be loaded\n";
                 ps.load->failed = true;
                 ps.load->isDone = true;
                 pendingScene_.reset();
             } else {
-                ps.doc = std::move(*doc);
+                ps.doc = std::move(doc);
                 ps.load->progress = 0.9f;
             }
         } else if (ps.load->allowSceneActivation) {
             auto load = ps.load;
-            nlohmann::json doc = std::move(ps.doc);
+            std::shared_ptr<const nlohmann::json> doc = std::move(ps.doc);
             pendingScene_.reset();
-            std::string name = doc.value("name", load->path.substr(load->path.rfind('/') + 1));
+            std::string name = doc->value("name", load->path.substr(load->path.rfind('/') + 1));
             auto scene = std::make_unique<Scene>(name);
             SwitchTo(std::move(scene), name);
-            if (doc.contains("objects")) InstantiateScene(doc["objects"], load->path);
+            if (auto objects = doc->find("objects"); objects != doc->end()) InstantiateScene(*objects, load->path);
             load->progress = 1.0f;
             load->isDone = true;
             auto handlers = sceneLoaded_;
@@ -490,6 +588,7 @@ void Engine::ApplyStructuralChanges() {
 }
 
 void Engine::SwitchTo(std::unique_ptr<Scene> scene, const std::string&) {
+    NoteUiChange();
     std::unique_ptr<Scene> old = std::move(active_);
     active_ = std::move(scene);
     while (!old->roots_.empty()) {
@@ -548,28 +647,30 @@ void Engine::RemoveOverlayPass(int id) {
 }
 
 void Engine::SendAppPause(bool paused) {
-    std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->woken_ || b->destroyPending_) continue;
+    ForEachBehaviour([&](Behaviour& b) {
+        if (!b.woken_ || b.destroyPending_) return;
         try {
-            b->OnAppPause(paused);
+            b.OnAppPause(paused);
         } catch (const std::exception& e) {
             ReportException(e.what(), "application pause");
         }
-    }
+    });
 }
 
 void Engine::SendAppQuit() {
-    std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->woken_ || b->destroyPending_) continue;
-        SafeCall(*b, "quit", &Behaviour::OnAppQuit);
-    }
+    ForEachBehaviour([this](Behaviour& b) {
+        if (!b.woken_ || b.destroyPending_) return;
+        SafeCall(b, "quit", &Behaviour::OnAppQuit);
+    });
 }
 
 void Engine::RunFrame() {
+    struct InFrame {
+        bool& flag;
+        bool was;
+        explicit InFrame(bool& f) : flag(f), was(f) { flag = true; }
+        ~InFrame() { flag = was; }
+    } inFrame(inFrame_);
     // Time.
     double dt;
     double now = backend_->RealSeconds();
@@ -593,6 +694,7 @@ void Engine::RunFrame() {
     backend_->PollInput(input_);
     if (input_.quitRequested) quitRequested_ = true;
     DispatchPointer(*this);  // interface events, before anything else sees the frame's input
+    DispatchPressAreas(*this);  // then the world's press areas
     // 2. starts
     RunStarts();
     // 3. fixed steps
@@ -635,6 +737,8 @@ int Engine::AddFrameStartHook(std::function<void()> hook) {
     frameStartHooks_.emplace_back(id, std::move(hook));
     return id;
 }
+
+void Engine::AddStopHook(std::function<void()> hook) { stopHooks_.push_back(std::move(hook)); }
 
 void Engine::RemoveFrameStartHook(int id) {
     std::erase_if(frameStartHooks_, [id](const auto& h) { return h.first == id; });

@@ -25,6 +25,24 @@ namespace host {
 
 class TweenManager;
 
+// Behaviours in creation order, for one phase of the frame. Entries can be dropped while the phase
+// runs (the slot empties); entries added then wait in `pending` until the next Merge, so a phase
+// never calls what was added during it.
+struct CallList {
+    struct Slot {
+        std::uint64_t serial;
+        Behaviour* b;
+    };
+    std::vector<Slot> slots;    // sorted by serial; b is null for a dropped entry
+    std::vector<Slot> pending;  // added since the last Merge
+    bool gaps = false;
+    void Append(Behaviour& b);  // b is newer than every entry
+    void Add(Behaviour& b);
+    void Remove(const Behaviour& b);
+    void Merge();  // pending into slots, then Compact
+    void Compact();
+};
+
 class Scene final {
 public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
@@ -73,6 +91,8 @@ public:
 
     // Frames.
     void RunFrame();
+    // True while RunFrame runs (from its first phase to its last).
+    bool InFrame() const { return inFrame_; }
     void Step(int frames = 1) { for (int i = 0; i < frames; ++i) RunFrame(); }
     // Runs frames until pred is true or maxFrames have run; answers whether pred became true.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames);
@@ -127,10 +147,19 @@ public:
     // Called at the start of every frame, after the posted tasks, in the order added.
     int AddFrameStartHook(std::function<void()> hook);
     void RemoveFrameStartHook(int id);
+    // Called first thing when the engine stops, in the order added: work that must be over when the
+    // game is (files being written).
+    void AddStopHook(std::function<void()> hook);
 
     // Internal: used by Object and Behaviour.
     void RegisterBehaviour(Behaviour& b);
     void UnregisterBehaviour(Behaviour& b);
+    // Puts a behaviour in (or takes it out of) the phase lists after its state changed.
+    void Relist(Behaviour& b);
+    // Something the interface's hit test depends on changed (hierarchy, active or enabled flags).
+    void NoteUiChange();
+    // Changes with every such note (and with every new engine).
+    static std::uint64_t UiVersion();
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
     void StopRoutinesOf(const Behaviour& owner);
     void QueueStart(Behaviour& b);
@@ -163,6 +192,8 @@ private:
     void DestroyBehaviourNow(Behaviour& b);
     void MergeStartedRoutines();
     void CompactBehaviours();
+    template <class Fn>
+    void ForEachBehaviour(Fn&& fn);
 
     EngineOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -173,11 +204,13 @@ private:
     DrawList drawList_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<Behaviour*> behaviours_;  // creation order
+    CallList behaviours_;  // every behaviour, in creation order
+    CallList frameList_;   // the ones that are live and have a per-frame call
+    CallList fixedList_;   // the ones that are live and have a fixed-step call
     std::vector<Behaviour*> pendingStarts_;
+    std::vector<Behaviour*> startBatch_;  // the starts being run
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> startedRoutines_;  // started since the last merge, in start order
-    bool behavioursHaveGaps_ = false;
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Ref<Behaviour>> pendingBehaviourDestroy_;
     std::shared_ptr<SceneLoad> pendingLoad_;
@@ -186,6 +219,7 @@ private:
     std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
     std::vector<std::pair<int, OverlayPass>> overlays_;
     std::vector<std::pair<int, std::function<void()>>> frameStartHooks_;
+    std::vector<std::function<void()>> stopHooks_;
     std::vector<int> skipGroups_;
     ExceptionSink exceptionSink_;
     double fixedAccumulator_ = 0;
@@ -193,6 +227,7 @@ private:
     std::uint64_t serial_ = 0;
     int nextHandlerId_ = 1;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 // Shorthands.

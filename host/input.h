@@ -48,6 +48,7 @@ struct InputState {
     float pinch = 0;                      // pinch scale change this frame (0 = none)
     std::string typedText;                // text typed this frame (UTF-8)
     bool quitRequested = false;           // the window was closed
+    bool focusLost = false;               // the window lost the focus in this frame
 
     bool KeyDown(Key k) const { return wentDown[static_cast<std::size_t>(k)]; }
     bool KeyUp(Key k) const { return wentUp[static_cast<std::size_t>(k)]; }
@@ -56,6 +57,7 @@ struct InputState {
     // Clears the per-frame flags, keeping what is held.
     void BeginFrame() {
         pointer.wentDown = pointer.wentUp = false;
+        focusLost = false;
         std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
         for (Touch& t : touches) t.phase = TouchPhase::Stationary;
         wentDown.fill(false);

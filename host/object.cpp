@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/components.h"
 #include "host/engine.h"
 
 namespace host {
@@ -18,20 +19,26 @@ Behaviour::~Behaviour() = default;
 
 void Behaviour::Configure(const nlohmann::json&) {}
 
+void Behaviour::OnFixedStep() { noFixedCall_ = true; }
+void Behaviour::OnFrame() { noFrameCall_ = true; }
+
 void Behaviour::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (object_) object_->NoteUiChange();
     if (!object_ || !woken_ || destroyPending_) return;
     if (!object_->activeInHierarchy()) return;
     if (on) {
         if (!enabledCalled_) {
             enabledCalled_ = true;
             OnEnable();
+            Engine::Get().Relist(*this);
         }
         if (!started_) Engine::Get().QueueStart(*this);
     } else if (enabledCalled_) {
         enabledCalled_ = false;
         OnDisable();
+        Engine::Get().Relist(*this);
     }
 }
 
@@ -39,7 +46,10 @@ bool Behaviour::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
 }
 
-RoutineHandle Behaviour::StartRoutine(Routine routine) { return Engine::Get().StartRoutine(*this, std::move(routine)); }
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    hadRoutines_ = true;
+    return Engine::Get().StartRoutine(*this, std::move(routine));
+}
 
 void Behaviour::StopRoutine(const RoutineHandle& handle) { handle.Stop(); }
 
@@ -60,16 +70,35 @@ Object::~Object() {
     behaviours_.clear();
 }
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void Object::RefreshActiveTree(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;  // the flags below already follow this one
+    activeInHierarchy_ = now;
+    for (auto& c : children_) c->RefreshActiveTree(now);
+}
+
+void Object::RefreshCanvasTree(bool parentInCanvas) {
+    inCanvas_ = parentInCanvas || ownsCanvas_;
+    for (auto& c : children_) c->RefreshCanvasTree(inCanvas_);
+}
+
+void Object::NoteUiChange() const {
+    if (inCanvas_ || canvasBelow_) Engine::Get().NoteUiChange();
+}
+
+void Object::SetActiveSelfWhileBuilding(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    RefreshActiveTree(parent_ ? parent_->activeInHierarchy_ : true);
+    NoteUiChange();
 }
 
 void Object::SetActive(bool on) {
     if (activeSelf_ == on) return;
-    bool was = activeInHierarchy();
+    bool was = activeInHierarchy_;
     activeSelf_ = on;
+    RefreshActiveTree(parent_ ? parent_->activeInHierarchy_ : true);
+    NoteUiChange();
     ActivateTree(was);
 }
 
@@ -93,6 +122,7 @@ void Object::WakeTree() {
         if (b->enabled_ && !b->enabledCalled_ && activeInHierarchy() && !b->destroyPending_) {
             b->enabledCalled_ = true;
             Engine::Get().SafeCall(*b, "enable", &Behaviour::OnEnable);
+            Engine::Get().Relist(*b);
         }
         if (b->enabled_ && !b->started_) Engine::Get().QueueStart(*b);
     }
@@ -111,6 +141,7 @@ void Object::DisableTree() {
         if (b->enabledCalled_) {
             b->enabledCalled_ = false;
             Engine::Get().SafeCall(*b, "disable", &Behaviour::OnDisable);
+            Engine::Get().Relist(*b);
         }
     }
     ++iterating_;
@@ -120,6 +151,7 @@ void Object::DisableTree() {
 }
 
 void Object::MarkDestroyTree() {
+    NoteUiChange();
     destroyPending_ = true;
     for (auto& b : behaviours_) b->destroyPending_ = true;
     for (auto& c : children_) c->MarkDestroyTree();
@@ -137,6 +169,12 @@ Behaviour& Object::Attach(std::unique_ptr<Behaviour> b, const nlohmann::json* se
     if (settings) ref.Configure(*settings);
     behaviours_.push_back(std::move(b));
     Engine::Get().RegisterBehaviour(ref);
+    if (!ownsCanvas_ && dynamic_cast<const Canvas*>(&ref)) {
+        ownsCanvas_ = true;
+        for (Object* o = this; o; o = o->parent_) o->canvasBelow_ = true;
+        RefreshCanvasTree(parent_ && parent_->inCanvas_);
+    }
+    NoteUiChange();
     if (!building_ && activeInHierarchy() && !destroyPending_) {
         ref.woken_ = true;
         Engine::Get().SafeCall(ref, "wake", &Behaviour::OnWake);
@@ -159,7 +197,8 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    bool wasActive = activeInHierarchy();
+    bool wasActive = activeInHierarchy_;
+    NoteUiChange();
 
     // Detach.
     std::unique_ptr<Object> self;
@@ -183,6 +222,11 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3::One();
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
+    RefreshActiveTree(newParent ? newParent->activeInHierarchy_ : true);
+    RefreshCanvasTree(newParent && newParent->inCanvas_);
+    if (canvasBelow_)
+        for (Object* p = newParent; p; p = p->parent_) p->canvasBelow_ = true;
+    NoteUiChange();
     ActivateTree(wasActive);
 }
 
@@ -198,6 +242,7 @@ void Object::SetSiblingIndex(int index) {
     if (parent_ && parent_->iterating_) throw std::logic_error("SetSiblingIndex: the children list is being walked");
     int cur = SiblingIndex();
     if (cur < 0) return;
+    NoteUiChange();
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     auto self = std::move(list[static_cast<std::size_t>(cur)]);
     list.erase(list.begin() + cur);

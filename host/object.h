@@ -50,8 +50,9 @@ public:
     virtual void OnWake() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnFixedStep() {}
-    virtual void OnFrame() {}
+    // A behaviour that does not override these is left out of their phase after its first call.
+    virtual void OnFixedStep();
+    virtual void OnFrame();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnAppPause(bool /*paused*/) {}
@@ -87,6 +88,7 @@ public:
 private:
     friend class Object;
     friend class Engine;
+    friend struct CallList;
     Object* object_ = nullptr;
     std::string typeName_;
     std::shared_ptr<AliveToken> alive_;
@@ -98,6 +100,13 @@ private:
     bool destroyPending_ = false;
     bool destroyed_ = false;
     bool runsFirst_ = false;
+    // The engine's bookkeeping: which phase lists hold it, which calls it turned out not to have.
+    bool inFrameList_ = false;
+    bool inFixedList_ = false;
+    bool noFrameCall_ = false;
+    bool noFixedCall_ = false;
+    bool startQueued_ = false;
+    bool hadRoutines_ = false;
 };
 
 struct TemplateBuilder {
@@ -134,9 +143,9 @@ public:
     std::string Path() const;  // "Root/Child/This"
     Scene* scene() const { return scene_; }
 
-    // Active state.
+    // Active state. activeInHierarchy is kept up to date by SetActive and re-parenting.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);
 
     // Transform: local position, rotation (quaternion; Euler in degrees through the helpers), scale.
@@ -214,6 +223,13 @@ private:
     void DisableTree();
     void MarkDestroyTree();
     void SetSceneTree(Scene* s);
+    // Brings the cached flags of this subtree in line with its parent's.
+    void RefreshActiveTree(bool parentActive);
+    void RefreshCanvasTree(bool parentInCanvas);
+    // Sets the active flag without lifecycle calls (templates, while they are built).
+    void SetActiveSelfWhileBuilding(bool on);
+    // Tells the interface's hit-test cache that what it holds may have changed.
+    void NoteUiChange() const;
 
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -225,6 +241,10 @@ private:
     Vec3 localScale_{1, 1, 1};
     std::uint64_t serial_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool inCanvas_ = false;   // on or under an object that carries (or carried) a canvas
+    bool ownsCanvas_ = false;  // carries (or carried) a canvas
+    bool canvasBelow_ = false;  // this object or one below it carries (or carried) a canvas
     bool destroyPending_ = false;
     bool persistent_ = false;
     bool building_ = false;  // inside a template build: wake waits until the tree is complete

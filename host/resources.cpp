@@ -29,15 +29,30 @@ static std::string& RootRef() {
     return root;
 }
 
+static std::uint64_t& RootGenerationRef() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
 const std::string& Resources::Root() { return RootRef(); }
-void Resources::SetRoot(const std::string& root) { RootRef() = root; }
+void Resources::SetRoot(const std::string& root) {
+    RootRef() = root;
+    ++RootGenerationRef();
+}
+std::uint64_t Resources::RootGeneration() { return RootGenerationRef(); }
 
 static bool SafeRelative(const std::string& path) {
-    // Content paths come from content files: keep them inside the content root.
+    // Content paths come from content files: keep them inside the content root. Every part between
+    // slashes is looked at (start-up asks this some two thousand times: no path objects are made).
     if (path.empty() || path[0] == '/') return false;
-    for (fs::path part : fs::path(path))
-        if (part == "..") return false;
-    return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (path.compare(start, end - start, "..") == 0) return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
 }
 
 std::optional<std::string> Resources::LocateWith(const std::string& path, const std::string& ext) {

@@ -17,6 +17,8 @@ public:
     // The content root: $FERNHALLOW_RESOURCES when set, else the folder the build was made from.
     static const std::string& Root();
     static void SetRoot(const std::string& root);  // tests
+    // Changes with every SetRoot: what was kept from the files of the last root is read anew.
+    static std::uint64_t RootGeneration();
     // Full file path of a resource, or nothing when no extension matches.
     static std::optional<std::string> Locate(const std::string& path);
     // Full path of a resource with a given extension (pictures: ".png"), or nothing.

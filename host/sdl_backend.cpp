@@ -393,6 +393,7 @@ void SdlBackend::PollInput(InputState& in) {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     in.quitRequested = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    in.focusLost = true;
                     // Key releases after focus is gone never arrive; do not leave keys stuck.
                     for (std::size_t k = 1; k < in.held.size(); ++k)
                         if (in.held[k]) in.ReleaseKey(static_cast<Key>(k));

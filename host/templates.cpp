@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <unordered_map>
 
 #include "host/engine.h"
 #include "host/resources.h"
@@ -139,7 +140,7 @@ Object* TemplateBuilder::Build(const nlohmann::json& n, Object* parent, const st
         for (auto& c : n["children"])
             if (c.is_object()) Build(c, &o, src, built);
     // Inactive flag last, so building does not run disable calls.
-    o.activeSelf_ = n.value("active", true);
+    o.SetActiveSelfWhileBuilding(n.value("active", true));
     return &o;
 }
 
@@ -192,8 +193,27 @@ std::vector<Object*> InstantiateScene(const nlohmann::json& objects, const std::
     return roots;
 }
 
-Object* Instantiate(const std::string& path, Object* parent) {
+std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& path) {
+    struct Cache {
+        std::uint64_t generation = 0;
+        std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> docs;
+    };
+    static Cache cache;
+    if (cache.generation != Resources::RootGeneration()) {
+        cache.docs.clear();
+        cache.generation = Resources::RootGeneration();
+    }
+    if (auto it = cache.docs.find(path); it != cache.docs.end()) return it->second;
     auto doc = Resources::LoadJson(path);
+    if (!doc) return nullptr;
+    auto kept = std::make_shared<const nlohmann::json>(std::move(*doc));
+    cache.docs.emplace(path, kept);
+    return kept;
+}
+
+Object* Instantiate(const std::string& path, Object* parent) {
+    // Built from the kept parse: every copy is made from the same tree.
+    auto doc = LoadTemplate(path);
     if (!doc) return nullptr;
     return InstantiateJson(*doc, parent, path);
 }

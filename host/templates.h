@@ -31,6 +31,9 @@ std::vector<std::string> RegisteredBehaviourTypes();
 // active scene). The whole tree is built, then woken top-down. Null (logged) when the template is
 // missing or malformed.
 Object* Instantiate(const std::string& templatePath, Object* parent = nullptr);
+// A template or scene file of Resources, parsed the first time it is asked for and kept (for the
+// content root in use); null (logged, and asked again next time) when it is missing or malformed.
+std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& path);
 Object* InstantiateJson(const nlohmann::json& node, Object* parent, const std::string& sourceName);
 // Builds every root of a scene first, then wakes them in order, so a behaviour that looks up other
 // objects of its scene when it wakes finds them all.

@@ -206,12 +206,20 @@ void DispatchPointer(Engine& e) {
     const double now = e.clock().realTime;
     const Vec2 pos = p.position;
     const Vec2 delta = s.lastFrame == 0 ? Vec2{} : pos - s.lastPosition;
+    // The interface is hit-tested again only when the pointer moved, pressed, released or scrolled:
+    // what changed under a pointer at rest counts from its next event.
+    const bool pick = s.lastFrame == 0 || pos.x != s.lastPosition.x || pos.y != s.lastPosition.y || p.wentDown ||
+                      p.wentUp || in.wheel != 0;
     s.lastFrame = e.clock().frameCount;
 
-    UiElement* hit = PickUiElement(e, pos);
-    s.overUi = hit != nullptr;
-    s.underPointer = hit ? hit->ref<UiElement>() : Ref<UiElement>{};
-    Object* hoverObject = hit ? ReceiverAbove(&hit->object(), nullptr) : nullptr;
+    UiElement* hit = s.underPointer.get();
+    Object* hoverObject = s.hover.get();
+    if (pick) {
+        hit = PickUiElement(e, pos);
+        s.overUi = hit != nullptr;
+        s.underPointer = hit ? hit->ref<UiElement>() : Ref<UiElement>{};
+        hoverObject = hit ? ReceiverAbove(&hit->object(), nullptr) : nullptr;
+    }
 
     // Hover.
     if (Object* old = s.hover.get(); old != hoverObject) {

@@ -147,12 +147,6 @@ Element* Board::PieceAtWorld(host::Vec3 world) const {
     return nullptr;
 }
 
-Cell* Board::GetCell(int row, int col) const {
-    if (row < 0 || col < 0 || row >= MaxRow || col >= MaxCol) return nullptr;
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(MaxCol) + static_cast<std::size_t>(col);
-    return i < cells_.size() ? cells_[i].get() : nullptr;
-}
-
 Cell* Board::GetCellInMaxMap(Direction d, int row, int col) const {
     if (d == Direction::Mix) return nullptr;
     const GridStep s = StepOf(d);

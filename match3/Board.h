@@ -67,7 +67,12 @@ public:
     // Every write tells the player to wait; a value of 0 or less is stored as 0.
     void setMovingCount(int value);
 
-    Cell* GetCell(int row, int col) const;
+    // Inline: the rules ask for cells many thousands of times in one dead-board search.
+    Cell* GetCell(int row, int col) const {
+        if (row < 0 || col < 0 || row >= MaxRow || col >= MaxCol) return nullptr;
+        const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(MaxCol) + static_cast<std::size_t>(col);
+        return i < cells_.size() ? cells_[i].get() : nullptr;
+    }
     // The neighbour in any of the eight directions inside the grid, else none.
     Cell* GetCellInMaxMap(Direction d, int row, int col) const;
     // Local position of the centre of a cell in the board's container.

@@ -148,6 +148,9 @@ public:
 
     // A serial number unique over the run, for views that follow pieces.
     std::uint64_t id() const { return id_; }
+    // Where the view that draws this piece keeps it (its own number; 0: none yet). The view checks the
+    // id before it trusts it.
+    mutable std::uint32_t viewSlot = 0;
     const std::shared_ptr<host::AliveToken>& aliveToken() const { return alive_; }
 
 private:

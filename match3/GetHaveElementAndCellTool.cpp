@@ -196,6 +196,7 @@ Cell* GetHaveElementAndCellTool::GetCellDownByNoDir(const Board& board, int row,
 
 std::vector<Cell*> GetHaveElementAndCellTool::GetCellAround4(const Board& board, int row, int col) {
     std::vector<Cell*> out;
+    out.reserve(4);
     for (Direction d : {Direction::Left, Direction::Right, Direction::Up, Direction::Down})
         if (Cell* c = GetCell(board, d, row, col)) out.push_back(c);
     ProcessTool::ListRandom(out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -58,13 +59,18 @@ Element* RunStep(const Board& b, const Window& w, const Element& origin, int row
     return e;
 }
 
-// Walks up to four cells from the origin in one direction, nearest first.
-void Walk(const Board& b, const Window& w, const Element& origin, int dRow, int dCol, std::vector<Element*>& out) {
+// Walks up to four cells from the origin in one direction, nearest first; the pieces go to `out`
+// when given. Answers how many it stepped on.
+std::size_t Walk(const Board& b, const Window& w, const Element& origin, int dRow, int dCol,
+                 std::vector<Element*>* out = nullptr) {
+    std::size_t n = 0;
     for (int k = 1; k <= 4; ++k) {
         Element* e = RunStep(b, w, origin, origin.row() + dRow * k, origin.col() + dCol * k);
-        if (!e) return;
-        out.push_back(e);
+        if (!e) break;
+        if (out) out->push_back(e);
+        ++n;
     }
+    return n;
 }
 
 // A square corner: a free piece of the origin's colour on a cell that is open, or only under a bramble.
@@ -80,6 +86,18 @@ Element* SquarePiece(const Board& b, const Window& w, const Element& origin, int
     return e;
 }
 
+// The first square the origin closes: its vertical, horizontal and diagonal neighbours, tried
+// up-left, up-right, down-left, down-right. False when there is none.
+bool SquareOf(const Board& b, const Window& w, const Element& origin, Element* (&out)[3]) {
+    static constexpr std::pair<int, int> kCorners[] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+    for (const auto& [dRow, dCol] : kCorners) {
+        if (!(out[0] = SquarePiece(b, w, origin, dRow, 0))) continue;
+        if (!(out[1] = SquarePiece(b, w, origin, 0, dCol))) continue;
+        if ((out[2] = SquarePiece(b, w, origin, dRow, dCol))) return true;
+    }
+    return false;
+}
+
 std::vector<Element*> Joined(std::vector<Element*> a, const std::vector<Element*>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -87,13 +105,17 @@ std::vector<Element*> Joined(std::vector<Element*> a, const std::vector<Element*
 
 }  // namespace
 
+// A run holds the origin and at most four pieces on each side: one allocation, whatever its length.
+constexpr std::size_t kLongestRun = 9;
+
 std::vector<Element*> RemoveMatchTool::CalVertical(const Board& board, Element& piece, bool isAllArea) {
     std::vector<Element*> run;
     if (!CanStartRun(piece) || !Free(piece)) return run;
+    run.reserve(kLongestRun);
     const Window w = WindowOf(board, isAllArea);
-    Walk(board, w, piece, 1, 0, run);
+    Walk(board, w, piece, 1, 0, &run);
     run.push_back(&piece);
-    Walk(board, w, piece, -1, 0, run);
+    Walk(board, w, piece, -1, 0, &run);
     // Short runs read from the top row down; longer ones keep the walking order.
     if (run.size() <= 3) std::sort(run.begin(), run.end(), [](const Element* a, const Element* b) { return a->row() > b->row(); });
     return run;
@@ -102,27 +124,34 @@ std::vector<Element*> RemoveMatchTool::CalVertical(const Board& board, Element& 
 std::vector<Element*> RemoveMatchTool::CalHorizontal(const Board& board, Element& piece, bool isAllArea) {
     std::vector<Element*> run;
     if (!CanStartRun(piece)) return run;
+    run.reserve(kLongestRun);
     const Window w = WindowOf(board, isAllArea);
-    Walk(board, w, piece, 0, -1, run);
+    Walk(board, w, piece, 0, -1, &run);
     run.push_back(&piece);
-    Walk(board, w, piece, 0, 1, run);
+    Walk(board, w, piece, 0, 1, &run);
     return run;
 }
 
 std::vector<Element*> RemoveMatchTool::FindFlyBomb(const Board& board, Element& piece, bool isAllArea) {
-    const Window w = WindowOf(board, isAllArea);
-    // Up-left, up-right, down-left, down-right; each as vertical, horizontal, diagonal neighbour.
-    static constexpr std::pair<int, int> kCorners[] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
-    for (const auto& [dRow, dCol] : kCorners) {
-        Element* v = SquarePiece(board, w, piece, dRow, 0);
-        Element* h = SquarePiece(board, w, piece, 0, dCol);
-        Element* d = SquarePiece(board, w, piece, dRow, dCol);
-        if (v && h && d) return {v, h, d};
-    }
-    return {};
+    Element* corner[3];
+    if (!SquareOf(board, WindowOf(board, isAllArea), piece, corner)) return {};
+    // Room for the origin, which the match check adds.
+    std::vector<Element*> square;
+    square.reserve(4);
+    square.insert(square.end(), std::begin(corner), std::end(corner));
+    return square;
 }
 
 RemoveCheckInfo RemoveMatchTool::RemoveMatchCheck(Board& board, Element& piece, bool isAllArea) {
+    // Most dry runs match nothing: tell so from the run lengths alone, without building the lists.
+    {
+        const Window w = WindowOf(board, isAllArea);
+        const bool starts = CanStartRun(piece);
+        const std::size_t v = starts && Free(piece) ? 1 + Walk(board, w, piece, 1, 0) + Walk(board, w, piece, -1, 0) : 0;
+        const std::size_t h = starts ? 1 + Walk(board, w, piece, 0, -1) + Walk(board, w, piece, 0, 1) : 0;
+        Element* corner[3];
+        if (h <= 2 && v <= 2 && !SquareOf(board, w, piece, corner)) return RemoveCheckInfo(ElementType::None, &board, &piece);
+    }
     const std::vector<Element*> vertical = CalVertical(board, piece, isAllArea);
     const std::vector<Element*> horizontal = CalHorizontal(board, piece, isAllArea);
     std::vector<Element*> square = FindFlyBomb(board, piece, isAllArea);

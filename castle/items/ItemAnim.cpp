@@ -1,19 +1,30 @@
 #include "castle/items/ItemAnim.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
+#include "castle/camera/CameraControl.h"
 #include "castle/items/ChangeTexture.h"
 #include "castle/items/ParitcleSystem.h"
+#include "castle/items/SelectItemLoading.h"
+#include "castle/scene/CastleSceneUIManager.h"
 #include "castle/scene/DepthSorting.h"
 #include "castle/scene/SceneRefs.h"
+#include "core/config/GeneralConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
+#include "core/dialog/DialogManagerTemp.h"
+#include "core/events/GlobalVariables.h"
+#include "core/loop/UpdateManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "cutscene/PlotManager.h"
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/templates.h"
+#include "host/ui_input.h"
 #include "host/ui_settings.h"
+#include "level/tutorial/TutorialManager.h"
 
 namespace fh {
 
@@ -69,10 +80,129 @@ void ItemAnim::OnWake() {
 void ItemAnim::OnStart() {
     selectImage = -1;
     tempSelectIndex = -1;
-    pressTime = 0.7f;
-    showArrowTime = 0.3f;
+    pressTime = GeneralConfig::ItemPressShowChangeTime;
+    showArrowTime = GeneralConfig::ItemPressShowArrowTime;
     DealItemUnlock();
     if (isChangeSortIndex) ChangeLayerWithTransform(object());
+}
+
+void ItemAnim::OnDestroy() { RemoveArrow(); }
+
+int ItemAnim::SavedStyle() const { return UserDataManager::Instance().GetItemUnlockInfo(roomID, itemID); }
+
+void FinishShowingTutorial() {
+    if (!GlobalVariables::ShowingTutorial) return;
+    if (auto* tutorial = TutorialManager::Instance()) tutorial->FinishTutorial();
+    else GlobalVariables::ShowingTutorial = false;  // its overlay is gone with its scene
+}
+
+static bool DialogOpen() {
+    auto* dialogs = DialogManagerTemp::Instance();
+    return dialogs && dialogs->IsDialogOpening() > 0;
+}
+
+void ItemAnim::MouseDownEvent() {
+    if (!GlobalVariables::UnderChangeItemControl) {
+        MouseDown();
+        return;
+    }
+    // A picker is open (or a ring shows): a press on another built item takes the picker there.
+    if (!PlotManager::isPlotFinish || DialogOpen()) return;
+    auto* facade = CameraControl::Instance();
+    if (SavedStyle() == -1 || (facade && facade->JudgeClickOnUI())) return;
+    if (auto* bar = CastleSceneUIManager::Instance()) bar->ShowChangeItemUI(object(), false);
+}
+
+void ItemAnim::MouseDown() {
+    DebugUtils::Log(DebugType::Other, "点击家具:roomId:" + std::to_string(roomID) + "itemId:" + std::to_string(itemID));
+    const host::Vec2 at = host::Engine::Get().input().pointer.position;
+    mouseStartPosition = {at.x, at.y, 0};
+    const bool tutorialItem =
+        UserDataManager::Instance().GetService().tutorialProgress == 7 && roomID == 2 && itemID == 3;
+    if (SavedStyle() != -1 && PlotManager::isPlotFinish && !DialogOpen() && (!host::PointerOverUi() || tutorialItem))
+        DealPress();
+}
+
+void ItemAnim::DealPress() {
+    auto* bar = CastleSceneUIManager::Instance();
+    if (!bar || !bar->GetSelectItemUIStatu()) DebugUtils::Log(DebugType::Plot, "ui未展示");
+    itemPress = true;
+    // The press runs on the frame loop's list for as long as it lasts: an item at rest costs no frame.
+    auto* loop = UpdateManager::Instance();
+    if (pressStepping_ || !loop) return;
+    pressStepping_ = true;
+    loop->AddNormalUpdateToManager(MakeAction([self = ref<ItemAnim>()](float dt) { return !self || self->PressStep(dt); }));
+}
+
+void ItemAnim::MouseUp() {
+    if (pressTimer >= showArrowTime)
+        if (auto* facade = CameraControl::Instance()) facade->RestortCameraDealyMove();
+    // A picker this press opened stays under control until its confirm or cancel, its opening
+    // delay included.
+    auto* bar = CastleSceneUIManager::Instance();
+    if (!bar || !(bar->GetSelectItemUIStatu() || bar->SelectItemUIOpening())) GlobalVariables::UnderChangeItemControl = false;
+    RemoveArrow();
+    itemPress = false;
+    pressTimer = 0;
+}
+
+bool ItemAnim::PointerMovedAway() const {
+    const host::Vec2 at = host::Engine::Get().input().pointer.position;
+    return std::fabs(at.x - mouseStartPosition.x) >= kPressMoveLimit || std::fabs(at.y - mouseStartPosition.y) >= kPressMoveLimit;
+}
+
+bool ItemAnim::PressStep(float dt) {
+    if (!itemPress && !UpArrow) {
+        pressStepping_ = false;
+        return true;
+    }
+    if (itemPress) pressTimer += dt;
+    const bool still = !PointerMovedAway();
+    if (itemPress && still && pressTimer >= pressTime) {
+        RemoveArrow();
+        itemPress = false;
+        if (!imageArray.empty()) {
+            GlobalVariables::UnderChangeItemControl = true;
+            if (auto* bar = CastleSceneUIManager::Instance()) bar->ShowChangeItemUI(object(), false);
+            if (effectClone) host::Engine::Get().Destroy(*effectClone);
+        }
+        FinishShowingTutorial();
+        return false;
+    }
+    if (itemPress && still && pressTimer >= showArrowTime) {
+        if (!UpArrow) {
+            ShowArrow();
+            GlobalVariables::UnderChangeItemControl = true;
+        } else {
+            UpArrow->Enter((pressTimer - showArrowTime) / (pressTime - showArrowTime));
+        }
+        return false;
+    }
+    RemoveArrow();
+    return false;
+}
+
+void ItemAnim::ShowArrow() {
+    auto* bar = CastleSceneUIManager::Instance();
+    if (!bar) return;
+    host::Object* ring = bar->NewPressRing();
+    if (!ring) return;
+    UpArrow = ring->Get<SelectItemLoading>()->ref<SelectItemLoading>();
+    ring->SetLocalScale({1, 1, 1});
+    // 100 interface units above the finger, in the bar's own units.
+    const host::Vec2 size = bar->BarSize();
+    const host::Vec2 at = host::Engine::Get().input().pointer.position;
+    const float w = static_cast<float>(host::kCanvasWidth), h = static_cast<float>(host::kCanvasHeight);
+    ring->SetLocalPosition({size.x * (at.x / w - 0.5f), size.y * (at.y / h - 0.5f) + 100, 0});
+}
+
+void ItemAnim::RemoveArrow() {
+    if (!UpArrow) return;
+    host::Object& ring = UpArrow->object();
+    UpArrow.reset();
+    if (ring.DestroyPending() || !host::Engine::Running()) return;
+    ring.SetActive(false);
+    host::Engine::Get().Destroy(ring);
 }
 
 bool ItemAnim::JudgeIsSelectItem() { return buileType != BuildType::Build; }

@@ -1,8 +1,15 @@
 #pragma once
 // The base of every restylable castle item: its identity (room and item, the save record's keys),
-// its style objects and unbuilt look, the build effect a cutscene plays on it, and the depth order
-// of its sprites. The variants derive from it and override the virtual operations, whose slots
-// follow one fixed order.
+// its style objects and unbuilt look, the build effect a cutscene plays on it, the depth order of
+// its sprites, and the long press that opens the style picker on a built item. The variants
+// derive from it and override the virtual operations, whose slots follow one fixed order.
+//
+// The long press: a press on the item's press area (its own, or a child's through ItemChange)
+// starts it when the item is built, no cutscene runs, no dialog is open and the press is not on the
+// interface. From 0.3 s the progress ring shows 100 interface units above the pointer, at 0.7 s the
+// picker opens; while the pointer is 20 canvas pixels or more away from where the press began the
+// ring is gone and nothing opens, and both come back when it returns. While a picker is open, a
+// press on another built item moves the picker there.
 //
 // Template settings: object settings are paths below the item ("originalImage", "hideObject",
 // "imageArray", "specialBoxCollider"), "effectObj" is a template's resource path, and the picture
@@ -20,6 +27,7 @@
 #include "core/config/SpriteAsset.h"
 #include "host/math.h"
 #include "host/object.h"
+#include "host/press_area.h"
 
 namespace host {
 class Sprite;
@@ -27,7 +35,12 @@ class Sprite;
 
 namespace fh {
 
-class ItemAnim : public host::Behaviour {
+class SelectItemLoading;
+
+// A tutorial overlay that shows is finished (a long press and the picker's buttons end it).
+void FinishShowingTutorial();
+
+class ItemAnim : public host::Behaviour, public host::PressAreaReceiver {
 public:
     // Settings, in declaration order.
     std::string effectObj;  // the build effect's template, copied once per sprite of the unbuilt look
@@ -42,7 +55,7 @@ public:
     std::vector<SpriteAsset> changeTextureMeshArray1;
     std::vector<SpriteAsset> changeTextureMeshArray2;
     int cameraPositon = 0;
-    float cameraMoveTime = 0;  // nothing reads it
+    float cameraMoveTime = 0;  // how long the build step's camera move to the item lasts
     int selectImage = -1;      // the current style; -1: not built
     int tempSelectIndex = -1;
     bool clearFlag = false;  // built, it hides every child instead of showing a style
@@ -63,13 +76,17 @@ public:
     BuildType buileType = BuildType::Build;
     host::Vec3 mouseStartPosition;
     bool itemPress = false;
-    host::Ref<host::Behaviour> UpArrow;  // the press's progress ring (with the long press)
+    host::Ref<SelectItemLoading> UpArrow;  // the running press's progress ring
     float pressTimer = 0;
     float pressTime = 0.7f;
     float showArrowTime = 0.3f;
 
+    // Pressing further than this from where the press began, on either axis, is moving away.
+    static constexpr float kPressMoveLimit = 20;  // canvas pixels
+
     void Configure(const nlohmann::json& s) override;
     void OnStart() override;
+    void OnDestroy() override;
 
     // The virtual operations, in slot order.
     void OnWake() override;
@@ -94,16 +111,36 @@ public:
     void DealSpecialBoxColliderEnable();
     void DealSpecialBoxColliderDisable();
 
+    // The press entry: a press starts a long press, or, while a picker is open, moves it here.
+    void MouseDownEvent();
+    // A press that may start a long press; it starts when the four conditions hold.
+    void MouseDown();
+    void DealPress();
+    // The release entry: the press ends, its ring goes.
+    void MouseUp();
+    void OnPressAreaDown() override { MouseDownEvent(); }
+    void OnPressAreaUp() override { MouseUp(); }
+    // The style saved for the item; -1 when it is not built.
+    int SavedStyle() const;
+
 protected:
     // The base build: the character part, the delay, the effects over the unbuilt look, the wait.
     host::Routine BuildEffect(float delay);
     // Settings are read on first use: the castle numbers its items before they wake.
     void Resolve();
+    // The build effect's template, read once.
+    const std::shared_ptr<const nlohmann::json>& effectTemplate() const { return effectTemplate_; }
 
 private:
     void SpawnEffects(const std::vector<host::Sprite*>& renderers);
+    // One frame of the long press; true once there is nothing more to do (no press, no ring).
+    bool PressStep(float dt);
+    bool PointerMovedAway() const;
+    void ShowArrow();
+    void RemoveArrow();
 
     bool resolved_ = false;
+    bool pressStepping_ = false;  // the long press's per-frame job runs
     std::shared_ptr<const nlohmann::json> effectTemplate_;
     std::string originalImagePath_, hideObjectPath_, specialBoxColliderPath_;
     std::vector<std::string> imageArrayPaths_;

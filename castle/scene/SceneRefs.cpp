@@ -5,6 +5,7 @@
 #include "core/debug/DebugUtils.h"
 #include "host/engine.h"
 #include "host/resources.h"
+#include "host/templates.h"
 
 namespace fh {
 
@@ -57,12 +58,13 @@ std::shared_ptr<const nlohmann::json> SettingTemplate(const host::Behaviour& own
         ReportBadSetting(owner, member, "no template \"" + path + "\"");
         return nullptr;
     }
-    auto doc = host::Resources::LoadJson(path);  // a malformed file is reported with its path
+    // Parsed once for every item that names it; a malformed file is reported with its path.
+    auto doc = host::LoadTemplate(path);
     if (!doc || !doc->is_object()) {
         ReportBadSetting(owner, member, "the template \"" + path + "\" cannot be read");
         return nullptr;
     }
-    return std::make_shared<const nlohmann::json>(std::move(*doc));
+    return doc;
 }
 
 std::vector<SpriteAsset> PictureList(const nlohmann::json& s, const char* key, const std::string& where) {

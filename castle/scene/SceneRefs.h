@@ -32,6 +32,19 @@ T* SettingComponent(const host::Behaviour& owner, const std::string& member, con
     return nullptr;
 }
 
+// The components of type T on the objects a list of paths names, in order; a place that leads to
+// none keeps an empty handle (reported as `member[i]` when it names something).
+template <class T>
+std::vector<host::Ref<T>> SettingComponents(const host::Behaviour& owner, const char* member,
+                                            const std::vector<std::string>& paths, const char* kind) {
+    std::vector<host::Ref<T>> out;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        T* t = SettingComponent<T>(owner, std::string(member) + "[" + std::to_string(i) + "]", paths[i], kind);
+        out.push_back(t ? t->template ref<T>() : host::Ref<T>());
+    }
+    return out;
+}
+
 // A list of paths: strings in order, with "" for a null or empty entry (a place that keeps its
 // number). Anything else in the list is reported by the caller's member name and becomes "".
 std::vector<std::string> PathList(const nlohmann::json& settings, const char* key, const std::string& where);

@@ -7,5 +7,7 @@ public:
     static void ProcessApplicationPause(bool isPause);
     // Nothing calls it: closing the window is a pause, then the game quits.
     static void ProcessApplicationQuit();
+    // The window lost the focus: the writes handed over are finished first.
+    static void ProcessFocusLost();
 };
 }  // namespace fh

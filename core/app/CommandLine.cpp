@@ -8,7 +8,7 @@ namespace fh {
 
 const char* UsageLine() {
     return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
-           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--autoplay] [--debug]";
+           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--pointer SCRIPT] [--autoplay] [--debug]";
 }
 
 template <class T>
@@ -76,6 +76,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = "--build needs ROOM:ITEM[:STAGE] (whole numbers from 0; stage 0 for none), not \"" + *v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--pointer") {
+            const std::string* v = value("a script of FRAME:down:X,Y, FRAME:move:X,Y and FRAME:up steps");
+            if (!v) return std::nullopt;
+            auto steps = PointerScript::Parse(*v, error);
+            if (!steps) {
+                error = "--pointer: " + error;
+                return std::nullopt;
+            }
+            cl.pointer = std::move(*steps);
         } else if (a == "--data-dir" || a == "--screenshot") {
             const std::string* v = value(a == "--data-dir" ? "a folder" : "a file name");
             if (!v) return std::nullopt;
@@ -105,7 +114,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 void ApplyDeveloperAids(const CommandLine& cl) {
-    if (cl.level > 0 || cl.castle || cl.build || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0 || cl.castle || cl.build || !cl.pointer.empty() || cl.autoplay || cl.debug) TestConfig::active = true;
     if (cl.level > 0) {
         TestConfig::devStartLevel = cl.level;
         // The rules that read the start level in developer runs see the level entered.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/PointerScript.h"
 #include "core/config/TestConfig.h"
 
 namespace fh {
@@ -19,6 +20,8 @@ struct CommandLine {
     bool castle = false;  // developer aid: enter the castle after start-up
     // developer aid: enter the castle and play this build part (room, item 0-based; stage 0: none)
     std::optional<TestConfig::DevBuild> build;
+    // developer aid: a pointer played by the clock (see PointerScript.h)
+    std::vector<PointerStep> pointer;
     bool autoplay = false;
     bool debug = false;
     bool help = false;

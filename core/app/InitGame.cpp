@@ -268,6 +268,7 @@ bool InitGame::EnterDeveloperLevel() {
 
 void InitGame::OnFrame() {
     if (startupFailed) return;
+    if (host::Engine::Get().input().focusLost) ApplicationController::ProcessFocusLost();
     if (host::Engine::Get().input().KeyDown(host::Key::Escape) && !GlobalVariables::ShowingTutorial)
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PressEsc);
     UpdateBankTimeText();

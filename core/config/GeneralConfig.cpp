@@ -138,13 +138,16 @@ std::string ElementTemplatePath(const char* name) { return std::string("Textures
 bool TemplateUsable(const std::string& path, std::map<std::string, bool>& checked) {
     if (auto it = checked.find(path); it != checked.end()) return it->second;
     bool usable = false;
-    if (auto j = host::Resources::LoadJson(path)) {  // reports a missing or malformed file
+    if (auto j = host::LoadTemplate(path)) {  // reports a missing or malformed file; kept for the copies
         if (!j->is_object()) {
             DebugUtils::ContentError(ContentPath(path), "a template must be an object");
         } else {
             usable = true;
-            for (const auto& problem : host::ValidateTemplate(*j, ContentPath(path)))
-                DebugUtils::ContentError(ContentPath(path), problem);
+            // The file's full name is looked up only for a template that has something to report.
+            if (!host::ValidateTemplate(*j, path).empty()) {
+                const std::string file = ContentPath(path);
+                for (const auto& problem : host::ValidateTemplate(*j, file)) DebugUtils::ContentError(file, problem);
+            }
         }
     }
     checked[path] = usable;

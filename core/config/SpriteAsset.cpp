@@ -5,6 +5,7 @@
 #include "core/config/ContentPath.h"
 #include "core/debug/DebugUtils.h"
 #include "host/resources.h"
+#include "host/templates.h"
 
 namespace fh {
 
@@ -65,7 +66,7 @@ std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& r
 }
 
 std::optional<SpriteAsset> SpriteAsset::FromTemplate(const std::string& templatePath) {
-    auto j = host::Resources::LoadJson(templatePath);  // reports a missing or malformed file
+    auto j = host::LoadTemplate(templatePath);  // reports a missing or malformed file
     if (!j) return std::nullopt;
     return FromTemplateJson(*j, templatePath);
 }

@@ -18,6 +18,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/lang/LanguageConfig.h"
 #include "core/scene/SceneTransManager.h"
+#include "core/save/SaveWriter.h"
 #include "core/time/TimeHelper.h"
 #include "cutscene/PlotManager.h"
 #include "host/platform.h"
@@ -90,6 +91,8 @@ bool UserDataManager::ReadRecord(const std::string& path, UserData& out) {
 }
 
 bool UserDataManager::Load() {
+    // What is read is what was last handed over.
+    SaveWriter::Instance().WaitForFile(dataFilePath);
     InitDesEncrypt(DesKey());
     if (keyRefused_) return false;  // nothing is read or written; the caller reports it
     LogManager::Debug(LogTags::IO, "User data file path: " + dataFilePath);
@@ -172,7 +175,11 @@ UserData& UserDataManager::GetService() {
     return *_userData;
 }
 
-bool UserDataManager::Save() {
+bool UserDataManager::Save() { return HandOverSave(false); }
+
+bool UserDataManager::SaveAndWait() { return HandOverSave(true); }
+
+bool UserDataManager::HandOverSave(bool wait) {
     if (!_userData) return false;
     if (keyRefused_) {
         DebugUtils::ContentError(dataFilePath, "not saved: " + lastError);
@@ -183,12 +190,32 @@ bool UserDataManager::Save() {
     _userData->SaveDate = today.day;
     _userData->SaveMonth = today.month;
     _userData->SaveYear = today.year;
-    SaveStatus s = FileIOHelper::Instance().SaveFile(dataFilePath, *_userData);
-    if (!s.ok()) {
-        lastError = s.error();
-        DebugUtils::ContentError(dataFilePath, "save failed: " + s.error());
+    // The record is copied now, so later changes do not reach this save; the writer thread
+    // serialises, enciphers and writes the copy.
+    std::string error;
+    auto prepared = FileIOHelper::Instance().PrepareSave(dataFilePath, *_userData, error);
+    if (!prepared) {
+        lastError = error;
+        DebugUtils::ContentError(dataFilePath, "save failed: " + error);
         return false;
     }
+    auto save = std::make_shared<const PreparedSave>(std::move(*prepared));
+    const std::string path = dataFilePath;
+    SaveWriter::Ticket ticket = SaveWriter::Instance().Post(
+        path, true,
+        [save] {
+            WriteResult r = FileIOHelper::WritePrepared(*save);
+            return SaveWriter::Outcome{r.error, r.notes};
+        },
+        [path](const SaveWriter::Outcome& o) {
+            for (const std::string& note : o.notes) DebugUtils::ContentError(path, note);
+            if (o.error.empty()) return;
+            // The record in memory is still current: the next save writes it whole.
+            DebugUtils::ContentError(path, "save failed: " + o.error);
+            if (auto& m = InstanceRef(); m && m->dataFilePath == path) m->lastError = o.error;
+        });
+    // Outside a frame nothing is kept waiting: the caller gets the finished write.
+    if ((wait || !InsideFrame()) && !SaveWriter::Instance().Wait(ticket)) return false;
     if (NetworkConfig::isSuccessfulGetDataFromService && !_userData->facebookId.empty() && FacebookUtilities::exists) {
         DebugUtils::Log(DebugType::NetWork, "Save UserData");
         FacebookUtilities::SaveAllData(*_userData);

@@ -31,8 +31,12 @@ public:
     // Loads or makes the record and saves it. False when the save cannot be used at all (a key string
     // the cipher refuses): then no record is made and nothing is written.
     bool Load();
-    // Stamps the save date and writes the save file; false (logged) when the write failed.
+    // Stamps the save date, turns the record into bytes and hands them to the writer thread. Inside a
+    // frame it returns at once (a failed write is logged later and the next save writes the record
+    // again); outside the frame loop it waits for the write. False (logged) when it failed.
     bool Save();
+    // The same, but always waits until the record is on disk (what must not be lost: a purchase).
+    bool SaveAndWait();
     bool SaveVersion();
     void Init();
     void UpdateUserData(const UserData& data);
@@ -84,6 +88,7 @@ public:
 private:
     UserDataManager();
     bool* UnlockFlag(DropType type);
+    bool HandOverSave(bool wait);
     bool ReadRecord(const std::string& path, UserData& out);
     std::optional<UserData> _userData;
     bool keyRefused_ = false;

@@ -119,7 +119,7 @@ FileIOHelper& FileIOHelper::Instance() {
 }
 
 SaveStatus FileIOHelper::InitDesEnc(const std::string& key) {
-    auto cipher = std::make_unique<DesEncryption>(key);
+    auto cipher = std::make_shared<const DesEncryption>(key);
     if (!cipher->IsUsable()) {
         desEncrypt.reset();
         cipherError_ = "no cipher: " + cipher->Error();
@@ -135,63 +135,117 @@ SaveStatus FileIOHelper::Fail(const std::string& filePath, const std::string& wh
     return SaveStatus::Fail(what);
 }
 
-SaveStatus FileIOHelper::SaveFile(const std::string& filePath, const UserData& userData) {
+std::optional<PreparedSave> FileIOHelper::PrepareSave(const std::string& filePath, const UserData& userData,
+                                                      std::string& error) {
     DebugUtils::Log(DebugType::IO, "Save encrypted user data to file: " + filePath);
-    if (KindOf(filePath) != FileKind::UserData) return Fail(filePath, "only \"GameData.dat\" holds the save record");
-    try {
-        return Save(filePath, SerializeUserData(userData));
-    } catch (const std::exception& e) {
-        return Fail(filePath, std::string("saving failed: ") + e.what());
+    if (KindOf(filePath) != FileKind::UserData) {
+        error = "only \"GameData.dat\" holds the save record";
+        return std::nullopt;
     }
+    return Prepare(filePath, userData, {}, error);
+}
+
+std::optional<PreparedSave> FileIOHelper::PrepareSave(const std::string& filePath, const VersionInfo& versionInfo,
+                                                      std::string& error) {
+    DebugUtils::Log(DebugType::IO, "Save encrypted user data to file: " + filePath);
+    if (KindOf(filePath) != FileKind::VersionInfo) {
+        error = "only \"VersionData.dat\" holds the version mark";
+        return std::nullopt;
+    }
+    try {
+        return Prepare(filePath, std::nullopt, SerializeVersionInfo(versionInfo), error);
+    } catch (const std::exception& e) {
+        error = std::string("saving failed: ") + e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<PreparedSave> FileIOHelper::Prepare(const std::string& filePath, std::optional<UserData> record,
+                                                  std::vector<std::uint8_t> plain, std::string& error) {
+    const SaveCrashPoint crashPoint = crashPoint_;
+    crashPoint_ = SaveCrashPoint::None;
+    if (!desEncrypt) {
+        error = cipherError_;
+        return std::nullopt;
+    }
+    return PreparedSave{filePath, std::move(record), std::move(plain), desEncrypt, crashPoint};
+}
+
+SaveStatus FileIOHelper::SaveFile(const std::string& filePath, const UserData& userData) {
+    std::string error;
+    auto save = PrepareSave(filePath, userData, error);
+    return Save(save, filePath, error);
 }
 
 SaveStatus FileIOHelper::SaveFile(const std::string& filePath, const VersionInfo& versionInfo) {
-    DebugUtils::Log(DebugType::IO, "Save encrypted user data to file: " + filePath);
-    if (KindOf(filePath) != FileKind::VersionInfo) {
-        return Fail(filePath, "only \"VersionData.dat\" holds the version mark");
-    }
-    try {
-        return Save(filePath, SerializeVersionInfo(versionInfo));
-    } catch (const std::exception& e) {
-        return Fail(filePath, std::string("saving failed: ") + e.what());
-    }
+    std::string error;
+    auto save = PrepareSave(filePath, versionInfo, error);
+    return Save(save, filePath, error);
 }
 
-SaveStatus FileIOHelper::Save(const std::string& filePath, const std::vector<std::uint8_t>& plain) {
-    const SaveCrashPoint crashPoint = crashPoint_;
-    crashPoint_ = SaveCrashPoint::None;
-    if (!desEncrypt) return Fail(filePath, cipherError_);
-    CipherResult cipher = desEncrypt->Encrypt(plain);
-    if (!cipher.ok()) return Fail(filePath, cipher.error);
+SaveStatus FileIOHelper::Save(const std::optional<PreparedSave>& save, const std::string& filePath,
+                              const std::string& error) {
+    if (!save) return Fail(filePath, error);
+    WriteResult r = WritePrepared(*save);
+    for (const std::string& note : r.notes) DebugUtils::ContentError(filePath, note);
+    if (r.simulatedCrash) return SaveStatus::Fail(r.error);
+    if (!r.ok()) return Fail(filePath, r.error);
+    DebugUtils::Log(DebugType::IO, "Save complete size: " + std::to_string(r.bytes));
+    return {};
+}
 
+WriteResult FileIOHelper::WritePrepared(const PreparedSave& save) {
+    WriteResult result;
+    const std::string& filePath = save.filePath;
+    std::vector<std::uint8_t> serialised;
+    if (save.record) {
+        try {
+            serialised = SerializeUserData(*save.record);
+        } catch (const std::exception& e) {
+            result.error = std::string("saving failed: ") + e.what();
+            return result;
+        }
+    }
+    CipherResult cipher = save.cipher->Encrypt(save.record ? serialised : save.plain);
+    if (!cipher.ok()) {
+        result.error = cipher.error;
+        return result;
+    }
     const std::string temp = TempPath(filePath);
     if (std::string error = WriteDurably(temp, cipher.bytes.data(), cipher.bytes.size()); !error.empty()) {
         ::unlink(temp.c_str());
-        return Fail(filePath, error + "; nothing was replaced");
+        result.error = error + "; nothing was replaced";
+        return result;
     }
-    if (crashPoint == SaveCrashPoint::AfterTempFile)
-        return SaveStatus::Fail("stopped after the temporary file (crash test)");
-
+    if (save.crashPoint == SaveCrashPoint::AfterTempFile) {
+        result.error = "stopped after the temporary file (crash test)";
+        result.simulatedCrash = true;
+        return result;
+    }
     struct stat st {};
     if (::stat(filePath.c_str(), &st) == 0) {
         // Without a backup the save still goes ahead: the new content matters more than the old.
         if (!S_ISREG(st.st_mode)) {
-            DebugUtils::ContentError(filePath, "not a regular file: no backup is kept of it");
+            result.notes.push_back("not a regular file: no backup is kept of it");
         } else if (std::string error = KeepBackup(filePath); !error.empty()) {
-            DebugUtils::ContentError(filePath, error);
+            result.notes.push_back(error);
         }
     }
-    if (crashPoint == SaveCrashPoint::BeforeRename) return SaveStatus::Fail("stopped before the rename (crash test)");
-
+    if (save.crashPoint == SaveCrashPoint::BeforeRename) {
+        result.error = "stopped before the rename (crash test)";
+        result.simulatedCrash = true;
+        return result;
+    }
     if (::rename(temp.c_str(), filePath.c_str()) != 0) {
         std::string error = Errno(("cannot rename " + temp + " over the file").c_str());
         ::unlink(temp.c_str());
-        return Fail(filePath, error + "; nothing was replaced");
+        result.error = error + "; nothing was replaced";
+        return result;
     }
     // The file is in place; a folder that cannot be flushed only weakens the guarantee against power loss.
-    if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty()) DebugUtils::ContentError(filePath, error);
-    DebugUtils::Log(DebugType::IO, "Save complete size: " + std::to_string(cipher.bytes.size()));
-    return {};
+    if (std::string error = SyncFolder(FolderOf(filePath)); !error.empty()) result.notes.push_back(error);
+    result.bytes = cipher.bytes.size();
+    return result;
 }
 
 ReadFileResult FileIOHelper::ReadFile(const std::string& filePath) const {

@@ -30,6 +30,25 @@ struct ReadFileResult {
     bool ok() const { return record.has_value(); }
 };
 
+// What writing a save did: an error (empty on success) and lines worth logging.
+struct WriteResult {
+    std::string error;
+    std::vector<std::string> notes;
+    bool simulatedCrash = false;  // stopped at a crash point (tests): nothing is logged for it
+    std::size_t bytes = 0;        // the length of the file written
+    bool ok() const { return error.empty(); }
+};
+
+// A save made ready on the main thread: a copy of the record (or its bytes) and the cipher it is to
+// be enciphered with. Writing it touches nothing else, so it can be done on another thread.
+struct PreparedSave {
+    std::string filePath;
+    std::optional<UserData> record;    // serialised by the write
+    std::vector<std::uint8_t> plain;   // when there is no record: the bytes to encipher
+    std::shared_ptr<const DesEncryption> cipher;
+    SaveCrashPoint crashPoint = SaveCrashPoint::None;
+};
+
 using SetAsideResult = host::SetAsideResult;
 
 class FileIOHelper final {
@@ -50,6 +69,14 @@ public:
 
     ReadFileResult ReadFile(const std::string& filePath) const;
 
+    // SaveFile in two halves: the record copied now (no disk work; logs its first line), and the
+    // write, which serialises, enciphers and replaces the file exactly as SaveFile does and logs
+    // nothing.
+    std::optional<PreparedSave> PrepareSave(const std::string& filePath, const UserData& userData, std::string& error);
+    std::optional<PreparedSave> PrepareSave(const std::string& filePath, const VersionInfo& versionInfo,
+                                            std::string& error);
+    static WriteResult WritePrepared(const PreparedSave& save);
+
     // Moves an unreadable file aside as "<name>.bad-<yyyyMMdd-HHmmss UTC>", adding "-1", "-2", ...
     // rather than replacing a file set aside before.
     SetAsideResult SetAsideUnreadable(const std::string& filePath, std::int64_t unixSeconds) const;
@@ -62,10 +89,12 @@ public:
 
 private:
     FileIOHelper() = default;
-    SaveStatus Save(const std::string& filePath, const std::vector<std::uint8_t>& plain);
+    std::optional<PreparedSave> Prepare(const std::string& filePath, std::optional<UserData> record,
+                                        std::vector<std::uint8_t> plain, std::string& error);
+    SaveStatus Save(const std::optional<PreparedSave>& save, const std::string& filePath, const std::string& error);
     SaveStatus Fail(const std::string& filePath, const std::string& what) const;
 
-    std::unique_ptr<DesEncryption> desEncrypt;
+    std::shared_ptr<const DesEncryption> desEncrypt;
     std::string cipherError_ = "no cipher: InitDesEnc was not called";
     SaveCrashPoint crashPoint_ = SaveCrashPoint::None;
 };

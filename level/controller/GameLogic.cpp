@@ -7,6 +7,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "core/save/SaveWriter.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
 #include "host/draw_list.h"
@@ -111,7 +112,11 @@ void GameLogic::LoseAction() {
         }
     ++continueNum;
     isLost = true;
-    StartAnalyticsIEnumerator(2);
+    {
+        // The record and the level report go to the writer together.
+        SaveWriter::Batch handOver;
+        StartAnalyticsIEnumerator(2);
+    }
     if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
 }
 
@@ -141,6 +146,8 @@ void GameLogic::TapUpdate(float dt) {
     currentClickCD += dt;
     Board& board = *currentBoard;
     const host::InputState& in = host::Engine::Get().input();
+    // Without a press, a hold or a release there is nothing to do: the camera is not even asked for.
+    if (!in.pointer.wentDown && !in.pointer.down && !in.pointer.wentUp) return;
     const host::Camera* cam = host::Camera::Main();
     if (!cam) return;
     const host::Vec3 world = cam->CanvasToWorld(in.pointer.position);
@@ -442,8 +449,10 @@ bool GameLogic::isDie(Board& board) {
                 if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
                 swapPieces(*cell, *other);
                 RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
-                info.otherList.push_back(scanned);
                 swapPieces(*cell, *other);
+                // A swap that matches nothing is no candidate (SetTipTarget would pass it by).
+                if (info.list.size() <= 1) continue;
+                info.otherList.push_back(scanned);
                 SetTipTarget(info);
             }
         }

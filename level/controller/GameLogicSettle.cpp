@@ -10,6 +10,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
+#include "core/save/SaveWriter.h"
 #include "level/controller/GameLogic.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"
@@ -41,6 +42,8 @@ void GameLogic::SettleAccounts(const std::vector<Cell*>& bombCells, const std::v
     // A level pays once, whoever asks again.
     if (settled) return;
     settled = true;
+    // The record and the level report go to the writer together.
+    SaveWriter::Batch handOver;
 
     UserDataManager& data = UserDataManager::Instance();
     UserData& user = data.GetService();

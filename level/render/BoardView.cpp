@@ -205,10 +205,22 @@ BoardView::~BoardView() = default;
 float BoardView::Width() const { return board_ ? static_cast<float>(board_->MaxCol) * Board::CellSize : 0.0f; }
 float BoardView::Height() const { return board_ ? static_cast<float>(board_->MaxRow) * Board::CellSize : 0.0f; }
 
+BoardView::PieceView* BoardView::SlotOf(const Element& piece) {
+    const std::uint32_t slot = piece.viewSlot;
+    if (slot > 0 && slot <= views_.size() && views_[slot - 1].id == piece.id()) return &views_[slot - 1];
+    // Another view of the same board numbered it last: find it by its id.
+    auto it = slotById_.find(piece.id());
+    if (it == slotById_.end()) return nullptr;
+    piece.viewSlot = it->second;
+    return &views_[it->second - 1];
+}
+
 const BoardView::PieceView* BoardView::ViewOf(const Element* piece) const {
     if (!piece) return nullptr;
-    auto it = views_.find(piece->id());
-    return it != views_.end() && it->second.object ? &it->second : nullptr;
+    auto it = slotById_.find(piece->id());
+    if (it == slotById_.end()) return nullptr;
+    const PieceView& v = views_[it->second - 1];
+    return v.object ? &v : nullptr;
 }
 
 host::Object* BoardView::ObjectOf(const Element* piece) const {
@@ -217,8 +229,8 @@ host::Object* BoardView::ObjectOf(const Element* piece) const {
 }
 
 host::Object* BoardView::ObjectOf(std::uint64_t pieceId) const {
-    auto it = views_.find(pieceId);
-    return it != views_.end() ? it->second.object.get() : nullptr;
+    auto it = slotById_.find(pieceId);
+    return it != slotById_.end() ? views_[it->second - 1].object.get() : nullptr;
 }
 
 host::Object* BoardView::PictureOf(const Element* piece) const {
@@ -290,9 +302,19 @@ void BoardView::BuildTapMarker() {
 
 BoardView::PieceView& BoardView::AddPieceView(const Element& piece) {
     host::Engine& engine = host::Engine::Get();
-    PieceView& v = views_[piece.id()];
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        views_.emplace_back();
+        slot = static_cast<std::uint32_t>(views_.size());
+    }
+    PieceView& v = views_[slot - 1];
     v = PieceView{};
     v.id = piece.id();
+    piece.viewSlot = slot;
+    slotById_[piece.id()] = slot;
     host::Object& o = engine.CreateObject(
         piece.name.empty() ? "elem_" + std::to_string(piece.row()) + "_" + std::to_string(piece.col()) : piece.name,
         &object());
@@ -324,6 +346,12 @@ void BoardView::DropPieceView(PieceView& v) {
     };
     drop(pieces_);
     drop(tracks_);
+    // The slot is free for the next piece.
+    if (auto it = slotById_.find(v.id); it != slotById_.end()) {
+        freeSlots_.push_back(it->second);
+        slotById_.erase(it);
+    }
+    v = PieceView{};
 }
 
 void BoardView::Apply(PieceView& v, const Element& piece) {
@@ -466,8 +494,7 @@ void BoardView::Sync() {
     for (const auto& owned : board_->pieces()) {
         const Element& piece = *owned;
         if (piece.destroyed) continue;
-        auto it = views_.find(piece.id());
-        PieceView* v = it != views_.end() ? &it->second : nullptr;
+        PieceView* v = SlotOf(piece);
         if (v && !v->object) {
             // Someone destroyed the object under us: draw the piece afresh.
             DropPieceView(*v);
@@ -478,14 +505,11 @@ void BoardView::Sync() {
         ++live;
         Apply(*v, piece);
     }
-    if (live != views_.size()) {
-        for (auto it = views_.begin(); it != views_.end();) {
-            if (it->second.seen == frame_) {
-                ++it;
-                continue;
-            }
-            DropPieceView(it->second);
-            it = views_.erase(it);
+    if (live != slotById_.size()) {
+        for (std::uint32_t slot = 1; slot <= views_.size(); ++slot) {
+            PieceView& v = views_[slot - 1];
+            if (v.id == 0 || v.seen == frame_) continue;
+            DropPieceView(v);
         }
     }
     if (tapMarker_) {
@@ -499,6 +523,8 @@ void BoardView::Build(const Board& board) {
     board_ = &board;
     boardAlive_ = board.aliveToken();
     views_.clear();
+    freeSlots_.clear();
+    slotById_.clear();
     pieces_.clear();
     cells_.clear();
     borders_.clear();

@@ -91,7 +91,7 @@ private:
         std::uint32_t seen = 0;
     };
     struct PieceView {
-        std::uint64_t id = 0;
+        std::uint64_t id = 0;  // 0: a free slot
         host::Ref<host::Object> object;
         host::Object* raw = nullptr;  // the same object, for dropping it from the lists once it is gone
         host::Object* picture = nullptr;
@@ -117,6 +117,7 @@ private:
     void SeeAttachment(PieceView& v, const std::shared_ptr<PieceAttachment>& a, int order);
     void DropPieceView(PieceView& v);
     const PieceView* ViewOf(const Element* piece) const;
+    PieceView* SlotOf(const Element& piece);
 
     bool InWindow(host::Vec3 local) const;
     void UpdateWindow();
@@ -125,7 +126,11 @@ private:
     bool everyArea_ = false;
     const Board* board_ = nullptr;
     std::weak_ptr<host::AliveToken> boardAlive_;
-    std::unordered_map<std::uint64_t, PieceView> views_;
+    // The piece views; a piece keeps its slot's number (Element::viewSlot), so following it costs no
+    // lookup. Freed slots are used again.
+    std::vector<PieceView> views_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::unordered_map<std::uint64_t, std::uint32_t> slotById_;  // for the lookups by id
     std::uint32_t frame_ = 0;  // the stamp of the current Sync
     std::vector<host::Object*> pieces_;
     std::vector<host::Object*> cells_;

@@ -456,7 +456,7 @@ std::string Purchaser::MakeMarker(const std::string& productId, std::int64_t sta
 void Purchaser::SettleAppliedGrant() {
     std::optional<Grant> g = ReadGrant();
     if (!g || UserDataManager::Instance().GetService().LastBuyTime != g->stamp) return;
-    if (UserDataManager::Instance().Save()) host::Prefs::DeleteKey(kGrantKey);
+    if (UserDataManager::Instance().SaveAndWait()) host::Prefs::DeleteKey(kGrantKey);
 }
 
 bool Purchaser::SuccessAwaitsGrant() {
@@ -475,7 +475,7 @@ void Purchaser::ApplyGrant(const ShopConfigData& record, std::int64_t stamp) {
     d.LastBuyTime = stamp;
     // The marker goes only once the goods are on disk; a failed write keeps it for the next start.
     // The spend is reported once the grant has landed, so a grant made again is not reported twice.
-    if (UserDataManager::Instance().Save()) {
+    if (UserDataManager::Instance().SaveAndWait()) {
         host::Prefs::DeleteKey(kGrantKey);
         MoneySpend(money);
     } else {

@@ -103,17 +103,17 @@ protected:
             return nlohmann::json{{"type", "Sprite"}, {"picture", picture}};
         };
         nlohmann::json look = {{"name", "Unbuilt"}, {"position", {0, 0, 0}}};
-        if (unbuilt == 1) look["components"] = {sprite(name + "/Unbuilt")};
+        if (unbuilt == 1) look["components"] = nlohmann::json::array({sprite(name + "/Unbuilt")});
         for (int i = 0; unbuilt > 1 && i < unbuilt; ++i)
             look["children"].push_back({{"name", "Part" + std::to_string(i)},
                                         {"position", {i * 10, 0, 0}},
-                                        {"components", {sprite(name + "/Part" + std::to_string(i))}}});
+                                        {"components", nlohmann::json::array({sprite(name + "/Part" + std::to_string(i))})}});
         nlohmann::json node = {{"name", name}, {"components", {item}}, {"children", {look}}};
         for (int s = 0; s < 3; ++s)
             node["children"].push_back({{"name", "Style" + std::to_string(s)},
                                         {"active", false},
-                                        {"components", {sprite(name + "/Style" + std::to_string(s))}}});
-        node["children"].push_back({{"name", "Cobweb"}, {"components", {sprite(name + "/Cobweb")}}});
+                                        {"components", nlohmann::json::array({sprite(name + "/Style" + std::to_string(s))})}});
+        node["children"].push_back({{"name", "Cobweb"}, {"components", nlohmann::json::array({sprite(name + "/Cobweb")})}});
         return node;
     }
     // The castle "Castle" with the one room "Hall" holding these items at these places (a null

@@ -1,7 +1,9 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FrameAction.h"
 #include "host/components.h"
 #include "host/object_tweens.h"
 #include "host/render.h"
@@ -48,6 +50,128 @@ TEST_F(FrameOrderTest, OneFrameRunsItsPhasesInTheFixedOrder) {
     Step();
     EXPECT_EQ(g_order, (std::vector<std::string>{"start", "fixed", "frame", "routine", "tween", "destroy"}));
     EXPECT_TRUE(p.sawPointer);
+}
+
+// Records its per-frame and fixed-step calls in g_order as "<id>.frame" and "<id>.fixed".
+struct Caller : host::Behaviour {
+    std::string id;
+    explicit Caller(std::string i) : id(std::move(i)) {}
+    void OnFixedStep() override { g_order.push_back(id + ".fixed"); }
+    void OnFrame() override { g_order.push_back(id + ".frame"); }
+};
+
+// The per-frame calls recorded since the last look.
+std::vector<std::string> FrameCalls() {
+    std::vector<std::string> out;
+    for (const auto& s : g_order)
+        if (s.ends_with(".frame")) out.push_back(s);
+    g_order.clear();
+    return out;
+}
+
+TEST_F(FrameOrderTest, TheFrameLoopRunsFirstThenEveryOtherBehaviourInCreationOrderWhateverTurnedItOn) {
+    engine().clock().fixedDeltaTime = 1.0f / 64.0f;  // one fixed step per frame
+    auto& parent = engine().CreateObject("Parent");
+    auto& a = engine().CreateObject("A").Add<Caller>("a");
+    auto& b = engine().CreateObject("B", &parent).Add<Caller>("b");
+    auto& c = engine().CreateObject("C").Add<Caller>("c");
+    auto& loop = engine().CreateObject("Loop").Add<Caller>("loop");
+    loop.SetRunsFirst(true);
+    auto& d = engine().CreateObject("D").Add<Caller>("d");
+    auto& idle = engine().CreateObject("Idle").Add<host::Behaviour>();  // no calls of its own
+    (void)idle;
+    Step();
+    // Turned off and on again in another order, moved around the tree, held off for a while.
+    a.SetEnabled(false);
+    c.object().SetActive(false);
+    parent.SetActive(false);
+    d.object().SetParent(&b.object());
+    Step();
+    parent.SetActive(true);
+    c.object().SetActive(true);
+    a.SetEnabled(true);
+    c.object().SetParent(&parent);
+    g_order.clear();
+    Step();
+    EXPECT_EQ(g_order, (std::vector<std::string>{"a.fixed", "b.fixed", "c.fixed", "loop.fixed", "d.fixed", "loop.frame",
+                                                 "a.frame", "b.frame", "c.frame", "d.frame"}));
+}
+
+enum class TurnOn { Enabled, ObjectActivated, ParentActivated, MovedOutOfAnInactiveParent, Added };
+
+class TurnedOnDuringTheFrameTest : public FrameOrderTest, public ::testing::WithParamInterface<TurnOn> {};
+
+TEST_P(TurnedOnDuringTheFrameTest, IsFirstCalledTheNextFrame) {
+    auto& actor = engine().CreateObject("Actor").Add<FrameAction>();
+    auto& off = engine().CreateObject("Off");
+    off.SetActive(false);
+    auto& holder = engine().CreateObject("Holder");
+    Caller* late = nullptr;
+    if (GetParam() != TurnOn::Added) {
+        host::Object& at = engine().CreateObject("Late", GetParam() == TurnOn::Enabled ? nullptr : &holder);
+        late = &at.Add<Caller>("late");
+        Step();  // it has started and been called
+    }
+    switch (GetParam()) {
+        case TurnOn::Enabled:
+            late->SetEnabled(false);
+            actor.once = [late] { late->SetEnabled(true); };
+            break;
+        case TurnOn::ObjectActivated:
+            late->object().SetActive(false);
+            actor.once = [late] { late->object().SetActive(true); };
+            break;
+        case TurnOn::ParentActivated:
+            holder.SetActive(false);
+            actor.once = [&holder] { holder.SetActive(true); };
+            break;
+        case TurnOn::MovedOutOfAnInactiveParent:
+            late->object().SetParent(&off);
+            actor.once = [late] { late->object().SetParent(nullptr); };
+            break;
+        case TurnOn::Added:
+            actor.once = [this] { engine().CreateObject("Late").Add<Caller>("late"); };
+            break;
+    }
+    g_order.clear();
+    Step();
+    EXPECT_TRUE(FrameCalls().empty());
+    Step();
+    EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"late.frame"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TurnedOnDuringTheFrameTest,
+                         ::testing::Values(TurnOn::Enabled, TurnOn::ObjectActivated, TurnOn::ParentActivated,
+                                           TurnOn::MovedOutOfAnInactiveParent, TurnOn::Added),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case TurnOn::Enabled: return std::string("Enabled");
+                                 case TurnOn::ObjectActivated: return std::string("ObjectActivated");
+                                 case TurnOn::ParentActivated: return std::string("ParentActivated");
+                                 case TurnOn::MovedOutOfAnInactiveParent: return std::string("MovedOutOfAnInactiveParent");
+                                 case TurnOn::Added: return std::string("Added");
+                             }
+                             return std::string("Other");
+                         });
+
+TEST_F(FrameOrderTest, ABehaviourTurnedOffDuringThePerFrameCallsIsNotCalledFromThen) {
+    auto& actor = engine().CreateObject("Actor").Add<FrameAction>();
+    auto& parent = engine().CreateObject("Parent");
+    auto& disabled = engine().CreateObject("Disabled").Add<Caller>("disabled");
+    auto& deactivated = engine().CreateObject("Deactivated", &parent).Add<Caller>("deactivated");
+    auto& destroyed = engine().CreateObject("Destroyed").Add<Caller>("destroyed");
+    auto& kept = engine().CreateObject("Kept").Add<Caller>("kept");
+    (void)deactivated;
+    Step();
+    actor.once = [&] {
+        disabled.SetEnabled(false);
+        parent.SetActive(false);
+        engine().Destroy(destroyed.object());
+    };
+    g_order.clear();
+    Step(2);
+    EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"kept.frame", "kept.frame"}));
+    (void)kept;
 }
 
 TEST_F(FrameOrderTest, PerFrameInputFlagsLastOneFrame) {

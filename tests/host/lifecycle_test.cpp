@@ -165,6 +165,50 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPlacementUnlessAskedNotTo) {
     EXPECT_THROW(a.SetParent(&c), std::logic_error);
 }
 
+// Whether an object is active in the hierarchy follows every change above it, at once.
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+    auto& a = engine().CreateObject("A");
+    auto& b = engine().CreateObject("B", &a);
+    auto& c = engine().CreateObject("C", &b);
+    auto& other = engine().CreateObject("Other");
+    auto expect = [&](const char* after, bool aa, bool bb, bool cc) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(a.activeInHierarchy(), aa);
+        EXPECT_EQ(b.activeInHierarchy(), bb);
+        EXPECT_EQ(c.activeInHierarchy(), cc);
+    };
+    expect("made", true, true, true);
+    a.SetActive(false);
+    expect("root off", false, false, false);
+    b.SetActive(false);
+    a.SetActive(true);
+    expect("root on, middle off", true, false, false);
+    c.SetParent(&a);
+    expect("moved out of the inactive middle", true, false, true);
+    other.SetActive(false);
+    c.SetParent(&other);
+    expect("moved under an inactive root", true, false, false);
+    auto& d = engine().CreateObject("D", &c);
+    EXPECT_FALSE(d.activeInHierarchy());
+    other.SetActive(true);
+    EXPECT_TRUE(d.activeInHierarchy());
+    c.SetParent(nullptr);
+    engine().KeepAcrossScenes(c);
+    EXPECT_TRUE(d.activeInHierarchy());
+    c.SetActive(false);
+    EXPECT_FALSE(d.activeInHierarchy());
+    // A template's inactive node and what is under it.
+    host::Object* t = host::InstantiateJson(
+        nlohmann::json::parse(R"({"name": "T", "children": [{"name": "Off", "active": false, "children": [{"name": "Leaf"}]}]})"),
+        nullptr, "test");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->activeInHierarchy());
+    EXPECT_FALSE(t->Find("Off")->activeInHierarchy());
+    EXPECT_FALSE(t->Find("Off/Leaf")->activeInHierarchy());
+    t->Find("Off")->SetActive(true);
+    EXPECT_TRUE(t->Find("Off/Leaf")->activeInHierarchy());
+}
+
 TEST_F(LifecycleTest, AnExceptionInAFrameCallIsReportedAndTheFrameGoesOn) {
     struct Thrower : host::Behaviour {
         void OnFrame() override { throw std::runtime_error("boom"); }

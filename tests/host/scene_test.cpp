@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
@@ -29,6 +32,36 @@ protected:
     std::string oldRoot;
 };
 
+// A template is read once and kept: every copy is built from the same parse and is a tree of its own.
+TEST(TemplateCopies, AreMadeFromOneReadingOfTheFileAndStandApart) {
+    host::Engine::Start(host::EngineOptions{});
+    const std::string oldRoot = host::Resources::Root();
+    const auto root = std::filesystem::temp_directory_path() / ("fh_tpl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Prefabs");
+    auto write = [&](const char* text) { std::ofstream(root / "Prefabs" / "Card.json") << text; };
+    write(R"({"name": "Card", "children": [{"name": "Face", "position": [1, 2, 0]}]})");
+    host::Resources::SetRoot(root.string());
+    host::Object* first = host::Instantiate("Prefabs/Card");
+    ASSERT_NE(first, nullptr);
+    first->Find("Face")->SetLocalPosition({9, 9, 0});
+    first->Find("Face")->name = "Changed";
+    write(R"({"name": "Other"})");
+    host::Object* second = host::Instantiate("Prefabs/Card");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name, "Card");
+    ASSERT_NE(second->Find("Face"), nullptr);
+    EXPECT_FLOAT_EQ(second->Find("Face")->localPosition().x, 1.0f);
+    // Another content root is read anew.
+    host::Resources::SetRoot(oldRoot);
+    host::Resources::SetRoot(root.string());
+    host::Object* third = host::Instantiate("Prefabs/Card");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->name, "Other");
+    host::Resources::SetRoot(oldRoot);
+    std::filesystem::remove_all(root);
+    host::Engine::Stop();
+}
+
 TEST_F(SceneTest, ExtensionsAreTriedInOrder) {
     EXPECT_EQ(host::Resources::LoadText("Order/a").value_or(""), "text wins over xml\n");
     EXPECT_EQ(host::Resources::LoadText("Order/b").value_or(""), "{\"json\": true}\n");
@@ -36,6 +69,20 @@ TEST_F(SceneTest, ExtensionsAreTriedInOrder) {
     // Paths stay inside the content root.
     EXPECT_FALSE(host::Resources::LoadText("../resources/Order/a").has_value());
     EXPECT_FALSE(host::Resources::LoadText("/etc/passwd").has_value());
+}
+
+TEST_F(SceneTest, APathWithAParentStepAnywhereIsRefusedAndOtherDotsAreNot) {
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Order/a", true},     {"Order/./a", true},       {"Order//a", true},
+        {"../Order/a", false}, {"Order/../Order/a", false}, {"Order/..", false},
+        {"..", false},         {"Order/a/..", false},     {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::Resources::LoadText(c.path).has_value(), c.found) << "\"" << c.path << "\"";
 }
 
 TEST_F(SceneTest, HeldActivationStopsAtNineTenthsThenActivates) {

@@ -54,8 +54,8 @@ struct Game {
 };
 
 // Starts a fresh engine for one game on the data folder already set, as the soaks do: 1/64 s frames,
-// the process-wide state reset, the frame loop kept across scenes, and the dialogs with the target
-// notice, whose closing starts each level.
+// the process-wide state reset, the frame loop and the dialogs with the target notice (whose closing
+// starts each level) kept across scenes.
 inline void StartEngine(std::uint64_t seed) {
     host::EngineOptions eo;
     eo.fixedFrameTime = 1.0 / 64.0;
@@ -78,13 +78,15 @@ inline constexpr long kIdleFrames = 192;
 
 struct PlayOptions {
     long maxFrames = 20000;
-    // Off skips the board checks after every step (for throughput and tuning runs).
+    // Off skips the board checks after every step and the search run for a stalled auto-play (for
+    // throughput figures).
     bool check = true;
     // Ends the game as soon as the last target is met, before the leftover moves are played out.
     bool stopAtGoal = false;
 };
 
-// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`.
+// Plays level `level` by itself until GameEnd, the lose path or `maxFrames`; `check` off skips the
+// board checks (for throughput figures).
 inline Game Play(int level, const PlayOptions& o) {
     const long maxFrames = o.maxFrames;
     Game g;
@@ -142,10 +144,11 @@ inline Game Play(int level, const PlayOptions& o) {
                 break;
             }
         }
+        if (!o.check) continue;
         // A still board after something moved: the step is over; check it.
         fh::Board& board = *logic->currentBoard;
         const bool still = soak::Still(board, *loop) && !logic->isAreaMoving;
-        if (o.check && still && !wasStill) {
+        if (still && !wasStill) {
             ++g.steps;
             for (std::string& f : soak::Check(board)) g.faults.push_back("step " + std::to_string(g.steps) + ": " + f);
             if (!g.faults.empty()) {

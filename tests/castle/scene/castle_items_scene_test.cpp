@@ -52,8 +52,6 @@ TEST_F(CastleSceneTest, TheRoomListIsFixedAndEveryItemCanBeBuiltAndNamed) {
     EXPECT_EQ(castle->GetRoom(0)->object().name, "Antechamber");
     EXPECT_EQ(castle->GetRoom(1)->object().name, "Bedroom");
     for (int r = 2; r < 6; ++r) EXPECT_EQ(castle->GetRoom(r), nullptr) << r;
-    const std::vector<const char*> antechamber = {"Rug", "Chandelier", nullptr, "Rubble"};
-    ASSERT_EQ(castle->GetRoom(0)->items.size(), antechamber.size());
     auto language = host::Resources::LoadJson("Config/Language/LanguageConfig");
     ASSERT_TRUE(language.has_value());
     auto english = [&](const std::string& key) {
@@ -61,38 +59,55 @@ TEST_F(CastleSceneTest, TheRoomListIsFixedAndEveryItemCanBeBuiltAndNamed) {
             if (row.value("Key", "") == key) return row.value("EN", "");
         return std::string();
     };
-    for (std::size_t j = 0; j < antechamber.size(); ++j) {
-        fh::ItemAnim* item = castle->GetItem(0, static_cast<int>(j));
-        if (!antechamber[j]) {
-            EXPECT_EQ(item, nullptr) << j;
-            continue;
+    // The items of each room by place, and whether each asks for a style when it is built.
+    struct Place {
+        const char* name;
+        bool selects;
+    };
+    const std::vector<std::vector<Place>> rooms = {{{"Rug", false}, {"Chandelier", false}, {"Bench", true}, {"Rubble", false}},
+                                                   {{"Mirror", true}}};
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+        ASSERT_EQ(castle->GetRoom(static_cast<int>(r))->items.size(), rooms[r].size()) << r;
+        for (std::size_t j = 0; j < rooms[r].size(); ++j) {
+            fh::ItemAnim* item = castle->GetItem(static_cast<int>(r), static_cast<int>(j));
+            ASSERT_NE(item, nullptr) << j;
+            SCOPED_TRACE(rooms[r][j].name);
+            EXPECT_EQ(item->object().name, rooms[r][j].name);
+            EXPECT_EQ(item->roomID, static_cast<int>(r) + 1);
+            EXPECT_EQ(item->itemID, static_cast<int>(j) + 1);
+            EXPECT_EQ(item->JudgeIsSelectItem(), rooms[r][j].selects);
+            // Its build can end: a reporting script on the template, animators that play.
+            auto effect = host::Resources::LoadJson(item->effectObj);
+            ASSERT_TRUE(effect.has_value());
+            std::set<std::string> types;
+            bool animatorsStart = true;
+            Scan(*effect, types, animatorsStart);
+            EXPECT_TRUE(animatorsStart);
+            EXPECT_NE(item->originalImage->GetInChildren<host::Sprite>(), nullptr);
+            if (rooms[r][j].selects) {
+                // Its effect is dressed and reports; every style shows a sprite of its own.
+                EXPECT_TRUE(types.count("ChangeTexture"));
+                ASSERT_EQ(item->imageArray.size(), 3u);
+                for (const auto& style : item->imageArray) EXPECT_NE(style->Get<host::Sprite>(), nullptr) << style->name;
+                EXPECT_EQ(item->changeTextureImageArray1.size(), 3u);
+                EXPECT_EQ(item->changeTextureMeshArray1.size(), 3u);
+            } else {
+                EXPECT_TRUE(types.count("ChangeTexture") || types.count("ParitcleSystem"));
+                EXPECT_TRUE(item->isImageAfterEffectShow);
+            }
+            // Three style names, each in English; three labelled pictures of their own colours.
+            const auto keys = Split(
+                fh::PlotItemAniManager::Instance()->GetItemNameWithID(static_cast<int>(r), static_cast<int>(j)), ';');
+            ASSERT_EQ(keys.size(), 3u);
+            for (const auto& k : keys) EXPECT_FALSE(english(k).empty()) << k;
+            ASSERT_EQ(item->iconImageArray.size(), 3u);
+            std::set<std::string> colours;
+            for (const auto& icon : item->iconImageArray) {
+                EXPECT_FALSE(icon.label.empty());
+                colours.insert(std::to_string(icon.color.r) + std::to_string(icon.color.g) + std::to_string(icon.color.b));
+            }
+            EXPECT_EQ(colours.size(), 3u);
         }
-        ASSERT_NE(item, nullptr) << j;
-        SCOPED_TRACE(antechamber[j]);
-        EXPECT_EQ(item->object().name, antechamber[j]);
-        EXPECT_EQ(item->roomID, 1);
-        EXPECT_EQ(item->itemID, static_cast<int>(j) + 1);
-        EXPECT_TRUE(item->isImageAfterEffectShow);
-        // Its build can end: a reporting script on the template, animators that play.
-        auto effect = host::Resources::LoadJson(item->effectObj);
-        ASSERT_TRUE(effect.has_value());
-        std::set<std::string> types;
-        bool animatorsStart = true;
-        Scan(*effect, types, animatorsStart);
-        EXPECT_TRUE(types.count("ChangeTexture") || types.count("ParitcleSystem"));
-        EXPECT_TRUE(animatorsStart);
-        EXPECT_NE(item->originalImage->GetInChildren<host::Sprite>(), nullptr);
-        // Three style names, each in English; three labelled pictures of their own colours.
-        const auto keys = Split(fh::PlotItemAniManager::Instance()->GetItemNameWithID(0, static_cast<int>(j)), ';');
-        ASSERT_EQ(keys.size(), 3u);
-        for (const auto& k : keys) EXPECT_FALSE(english(k).empty()) << k;
-        ASSERT_EQ(item->iconImageArray.size(), 3u);
-        std::set<std::string> colours;
-        for (const auto& icon : item->iconImageArray) {
-            EXPECT_FALSE(icon.label.empty());
-            colours.insert(std::to_string(icon.color.r) + std::to_string(icon.color.g) + std::to_string(icon.color.b));
-        }
-        EXPECT_EQ(colours.size(), 3u);
     }
     EXPECT_TRUE(castle->GetItem(0, 3)->clearFlag);
     EXPECT_EQ(castle->GetItem(0, 0)->imageArray.size(), 3u);

@@ -105,7 +105,7 @@ TEST_F(DepthSortingTest, TheBedIsBroughtForwardASecondAfterLyingDownAndBackAfter
     SetScreenHeight(1440);
     json bed = SpriteAt("Bed", AtScreenY(400.5f));
     bed["components"][0]["sortingOrder"] = 6000;
-    bed["children"] = {SpriteAt("Blanket", {0, -100, 0})};
+    bed["children"] = json::array({SpriteAt("Blanket", {0, -100, 0})});
     Make(bed);
     Make({{"name", "SortingLayerManager"},
           {"components", {{{"type", "SortingLayerManager"}, {"purpleBedSprite", "Bed/Blanket"}}}}});
@@ -124,7 +124,7 @@ TEST_F(DepthSortingTest, TheBedIsBroughtForwardASecondAfterLyingDownAndBackAfter
 }
 
 TEST_F(DepthSortingTest, WithoutItsBedOrTheBedsOwnSpriteTheManagerDoesNothing) {
-    Make({{"name", "Frame"}, {"children", {SpriteAt("Blanket", AtScreenY(300.5f))}}});
+    Make({{"name", "Frame"}, {"children", json::array({SpriteAt("Blanket", AtScreenY(300.5f))})}});
     for (const char* bed : {"Nowhere", "Frame/Blanket"}) {
         SCOPED_TRACE(bed);
         testing::internal::CaptureStderr();

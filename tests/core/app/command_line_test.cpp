@@ -118,4 +118,23 @@ TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {
     fh::UserDataManager::ResetForTests();
 }
 
+TEST(CommandLine, ThePointerAidReadsItsStepsInFrameOrder) {
+    std::string error;
+    auto cl = ParseAfresh({"--pointer", "5:down:100,200 9:up; 7:move:110,1280"}, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    EXPECT_TRUE(fh::TestConfig::active);
+    EXPECT_FALSE(fh::TestConfig::devEnterCastle);
+    using K = fh::PointerStep::Kind;
+    // Canvas pixels from the lower-left, as the game counts them.
+    const std::vector<fh::PointerStep> want = {{5, K::Down, true, {100, 1080}}, {7, K::Move, true, {110, 0}}, {9, K::Up, false, {}}};
+    EXPECT_EQ(cl->pointer, want);
+    for (const char* bad : {"0:down:1,1", "3:down", "3:jump:1,1", "3:down:721,0", "3:move:1,-1", "x:up", "3:up:1", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseAfresh({"--pointer", bad}, error).has_value());
+        EXPECT_NE(error.find("--pointer"), std::string::npos) << error;
+    }
+    EXPECT_NE(std::string(fh::UsageLine()).find("--pointer SCRIPT"), std::string::npos);
+    fh::TestConfig::ResetForTests();
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "CoreFixture.h"
+#include "FrameAction.h"
 #include "castle/scene/CastleSceneManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "core/app/InitGame.h"
@@ -12,6 +14,7 @@
 #include "core/config/ResourceRoot.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/save/SaveWriter.h"
 #include "core/scene/SceneTransition.h"
 #include "host/platform.h"
 #include "level/controller/GameLogic.h"
@@ -184,6 +187,25 @@ TEST_F(StartupTest, APauseSavesTheRecord) {
     engine().SendAppPause(true);
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetCoin(), 4242);
+}
+
+TEST_F(StartupTest, LosingTheFocusWritesTheSaveAFrameHandedOver) {
+    Step(5);
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [] {
+        fh::UserDataManager::Instance().GetService().coin = 4343;
+        fh::UserDataManager::Instance().Save();
+    };
+    fh::SaveWriter::Instance().HoldForTest();  // without the flush, the write would still wait
+    Step();
+    const std::string file = (dir / "GameData.dat").string();
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(file));
+    engine().input().focusLost = true;
+    Step();
+    EXPECT_FALSE(fh::SaveWriter::Instance().Pending(file));
+    fh::ReadFileResult r = fh::FileIOHelper::Instance().ReadFile(file);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(std::get<fh::UserData>(*r.record).coin, 4343);
 }
 
 TEST_F(StartupTest, AtlasPicturesComeFromTheBedroomThenTheWallThenTheAntechamber) {

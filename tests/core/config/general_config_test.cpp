@@ -124,3 +124,20 @@ TEST_F(GeneralConfigTest, AMissingOrBrokenTemplateIsReportedAndLeftOut) {
     ASSERT_EQ(pools.size(), 1u);
     EXPECT_EQ(pools.begin()->first, 5);
 }
+
+TEST_F(GeneralConfigTest, AProblemInsideAPoolTemplateIsReportedWithItsFileAndThePoolKept) {
+    ScratchResources res;
+    res.Write("Effect/Eff/DX/DX_Red.json",
+              R"({"name":"DX_Red","children":[{"name":"spark","components":[{"type":"NoSuchPart"}]}]})");
+    res.Write("Effect/Eff/DX/DX_Blue.json", R"({"name":"DX_Blue"})");
+    testing::internal::CaptureStderr();
+    GeneralConfig::Load();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    const std::string file = res.Root() + "/Effect/Eff/DX/DX_Red.json";
+    EXPECT_NE(err.find(file + ": DX_Red/spark: unknown component type \"NoSuchPart\""), std::string::npos) << err;
+    EXPECT_EQ(err.find("DX_Blue"), std::string::npos) << err;  // a template without problems is not named
+    const auto& pools = PoolManager::Ins().PoolRegistrations();
+    EXPECT_EQ(pools.count(5), 1u);
+    EXPECT_EQ(pools.count(2), 1u);
+}

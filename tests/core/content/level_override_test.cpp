@@ -36,6 +36,15 @@ TEST_F(LevelOverrideTest, AnOverrideFileIsReadForItsLevelOnly) {
     EXPECT_NE(lines[0].find(data.Path("Level/level_13.txt")), std::string::npos);
 }
 
+TEST_F(LevelOverrideTest, AChangedOverrideIsReadAfresh) {
+    data.Write("Level/level_5.txt", R"({"move": 18})");
+    ASSERT_TRUE(HotFixScript::LoadLevelData(5).has_value());
+    data.Write("Level/level_5.txt", R"({"move": 21})");
+    auto again = HotFixScript::LoadLevelData(5);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->at("move"), 21);
+}
+
 TEST_F(LevelOverrideTest, ABadOverrideGivesNothingAndNamesItsFile) {
     struct Case {
         const char* what;

@@ -1,16 +1,20 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CoreFixture.h"
+#include "FrameAction.h"
+#include "core/app/ApplicationController.h"
 #include "core/app/InitGame.h"
 #include "core/config/GeneralConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/save/DesEncryption.h"
 #include "core/save/SaveFormat.h"
+#include "core/save/SaveWriter.h"
 #include "core/time/TimeHelper.h"
 #include "host/platform.h"
 #include "host/resources.h"
@@ -42,6 +46,7 @@ protected:
             fh::MessageDispatcherType::RefreshAskCD, fh::MessageHandler(this, "refresh", [this](std::uint32_t, const std::any&) { ++refreshSent; }));
     }
     void TearDown() override {
+        fh::SaveWriter::Instance().Flush();
         UserDataManager::ResetForTests();
         CoreTest::TearDown();
         fs::remove_all(dir);
@@ -374,6 +379,98 @@ TEST_F(UserDataManagerTest, ACrashDuringASaveLeavesAReadableSave) {
         EXPECT_FALSE(m.Save());
         EXPECT_EQ(Restart().GetCoin(), 700);
     }
+}
+
+TEST_F(UserDataManagerTest, ASaveAskedTwiceInOneFrameWritesTheNewestRecord) {
+    auto& m = Restart();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 1;
+        m.Save();
+        m.GetService().coin = 2;
+        m.Save();
+    };
+    Step();
+    EXPECT_EQ(Restart().GetCoin(), 2);
+}
+
+// The game going away (a quit, or a pause, which is how closing the window ends it) just after a
+// frame asked for a save: what is on disk once the call returns is the newest record.
+class LeavingTest : public UserDataManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeavingTest, WithASaveInFlightLeavesTheNewestRecordOnDisk) {
+    const bool quit = GetParam();
+    auto& m = Restart();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 5;
+        m.Save();
+    };
+    fh::SaveWriter::Instance().HoldForTest();  // the frame's write is still waiting when the game goes
+    Step();
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(DataFile()));
+    m.GetService().coin = 6;
+    if (quit) fh::ApplicationController::ProcessApplicationQuit();
+    else fh::ApplicationController::ProcessApplicationPause(true);
+    // Read straight from the file, as the next start of the program would.
+    fh::ReadFileResult r = fh::FileIOHelper::Instance().ReadFile(DataFile());
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& record = std::get<fh::UserData>(*r.record);
+    EXPECT_EQ(record.coin, 6);
+    if (quit) {
+        EXPECT_NE(record.LastQuitTime, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Quit" : "Pause"); });
+
+TEST_F(UserDataManagerTest, ASaveAskedInAFrameIsWrittenByTheWriterNotByTheFrame) {
+    auto& m = Restart();
+    const int before = m.GetCoin();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    bool handedOver = false;
+    action.once = [&] {
+        m.GetService().coin = before + 1;
+        handedOver = m.Save();
+    };
+    fh::SaveWriter::Instance().HoldForTest();
+    Step();
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(fh::SaveWriter::Instance().Pending(DataFile()));
+    fh::ReadFileResult onDisk = fh::FileIOHelper::Instance().ReadFile(DataFile());
+    ASSERT_TRUE(onDisk.ok());
+    EXPECT_EQ(std::get<fh::UserData>(*onDisk.record).coin, before);
+    // The next start of the program waits for it and reads it.
+    EXPECT_EQ(Restart().GetCoin(), before + 1);
+}
+
+TEST_F(UserDataManagerTest, ASaveThatFailsInAFrameIsLoggedAndTheNextSaveWritesTheRecord) {
+    auto& m = Restart();
+    m.GetService().coin = 300;
+    m.Save();
+    auto& action = engine().CreateObject("Saver").Add<FrameAction>();
+    action.once = [&] {
+        m.GetService().coin = 400;
+        fh::FileIOHelper::Instance().SetCrashPointForTest(fh::SaveCrashPoint::AfterTempFile);
+        m.Save();
+    };
+    ::testing::internal::CaptureStderr();
+    Step();
+    // Logged on the main thread once the write is over: at the next frame, or when someone waits.
+    fh::SaveWriter::Instance().Flush();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("save failed"), std::string::npos) << log;
+    EXPECT_NE(log.find(DataFile()), std::string::npos) << log;
+    EXPECT_EQ(Restart().GetCoin(), 300);
+    auto& again = engine().CreateObject("Again").Add<FrameAction>();
+    auto& r = UserDataManager::Instance();
+    again.once = [&] {
+        r.GetService().coin = 500;
+        r.Save();
+    };
+    Step();
+    EXPECT_EQ(Restart().GetCoin(), 500);
 }
 
 TEST_F(UserDataManagerTest, ARefusedKeyStringWritesNothing) {
