@@ -3,8 +3,6 @@
 // by forking. Each child takes the next item from a counter shared with its siblings and leaves
 // the item's result in a file of the scratch folder; the parent reads them once all have ended.
 #include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "GameRun.h"
 
 namespace level_workers {
 
@@ -32,15 +32,9 @@ inline std::vector<std::optional<std::string>> Run(
         return std::vector<std::optional<std::string>>(static_cast<std::size_t>(count));
     }
     new (next) std::atomic<int>(0);
-    std::fflush(nullptr);
     std::vector<pid_t> children;
     for (int k = 0; k < std::max(1, procs); ++k) {
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            std::perror("fork");
-            break;
-        }
-        if (pid == 0) {
+        const pid_t pid = bench::Spawn([&, k] {
             const std::filesystem::path mine = scratch / ("worker" + std::to_string(k));
             for (int i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
                 const std::string out = work(i, mine);
@@ -48,17 +42,16 @@ inline std::vector<std::optional<std::string>> Run(
                 std::ofstream(file.string() + ".tmp", std::ios::binary) << out;
                 std::filesystem::rename(file.string() + ".tmp", file);
             }
-            std::fflush(nullptr);
-            ::_exit(0);
+            return 0;
+        });
+        if (pid < 0) {
+            std::perror("fork");
+            break;
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            std::fprintf(stderr, "a worker process (%d) ended abnormally\n", static_cast<int>(pid));
-    }
+    for (pid_t pid : children)
+        if (bench::Wait(pid) != 0) std::fprintf(stderr, "a worker process (%d) ended abnormally\n", static_cast<int>(pid));
     ::munmap(next, sizeof(std::atomic<int>));
     std::vector<std::optional<std::string>> results(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
