@@ -52,6 +52,10 @@ host::Routine PlotManager::DeveloperBuild(TestConfig::DevBuild part) {
     StartNewPlot(std::move(task));
 }
 
+void PlotManager::StartPlot(int plotID) {
+    DebugUtils::Log(DebugType::Plot, "StartPlot " + std::to_string(plotID) + ": step-string cutscenes are not played yet");
+}
+
 void PlotManager::StartNewPlot(std::shared_ptr<Task> task) {
     StopAllRoutines();
     currTaskPlot = std::move(task);

@@ -36,6 +36,9 @@ public:
     void OnStart() override;
     void OnDestroy() override;
 
+    // The older entry of a cutscene written as a step string (the castle's older panel); the
+    // cutscene work plays it. For now it is only logged.
+    void StartPlot(int plotID);
     // Plays the cutscene: the camera under story control, the bar slid out, the actions in order.
     void StartNewPlot(std::shared_ptr<Task> task);
     // A step handler's report: counts for the running action (or -1 always), once per condition.

@@ -9,6 +9,7 @@
 #include "host/engine.h"
 #include "host/render.h"
 #include "host/templates.h"
+#include "host/tilemap.h"
 
 namespace host {
 
@@ -180,6 +181,7 @@ void Sprite::Configure(const nlohmann::json& s) {
     color = JsonColor(s, "color", color);
     size = JsonVec2(s, "size", size);
     flipX = s.value("flipX", flipX);
+    placeholder = JsonColor(s, "placeholder", placeholder);
     shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
 }
@@ -375,13 +377,14 @@ static void CollectCanvases(Engine& e, std::vector<Canvas*>& canvases) {
 
 // Where a world quad of `size` units on `o` lands on the canvas: a rectangle when it is turned only
 // about the view direction, else the quadrilateral of its corners. False when it is out of view.
+// `at` is the quad's centre in the object's own space.
 static bool PlaceWorldQuad(const Object& o, Vec2 size, const CameraView& view, const Quat& toCamera, bool unturned,
-                           float ppu, DrawCommand& d) {
+                           float ppu, DrawCommand& d, Vec3 at = {}) {
     const Quat rot = o.rotation();
     const Quat rel = unturned ? rot : toCamera * rot;
     if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
         Vec3 sc = o.lossyScale();
-        Vec2 c = view.WorldToCanvas(o.position());
+        Vec2 c = view.WorldToCanvas(at == Vec3{} ? o.position() : o.TransformPoint(at));
         float w = size.x * sc.x * ppu, h = size.y * sc.y * ppu;
         if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) return false;
         d.rect = {c.x - w / 2, c.y - h / 2, w, h};
@@ -393,7 +396,7 @@ static bool PlaceWorldQuad(const Object& o, Vec2 size, const CameraView& view, c
     const Vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < 4; ++i) {
-        Vec2 p = view.WorldToCanvas(o.TransformPoint(local[i]));
+        Vec2 p = view.WorldToCanvas(o.TransformPoint(local[i] + at));
         d.corners[static_cast<std::size_t>(i)] = p;
         x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
         y0 = i ? std::min(y0, p.y) : p.y, y1 = i ? std::max(y1, p.y) : p.y;
@@ -447,6 +450,32 @@ static void SortRenderers(std::vector<Renderer*>& renderers) {
     renderers.swap(sorted);
 }
 
+// One quad per filled cell, the farthest (highest on the layer) first.
+static void EmitTiles(const Tilemap& map, const CameraView& view, const Quat& toCamera, bool unturned, float ppu,
+                      DrawList& out) {
+    if (map.TileCount() == 0) return;
+    const Grid* grid = map.grid();
+    const bool iso = grid && grid->layout == Grid::Layout::Isometric;
+    std::vector<std::pair<CellPos, const Tile*>> cells;
+    cells.reserve(map.TileCount());
+    for (const auto& [c, t] : map.tiles()) cells.emplace_back(c, t.get());
+    std::stable_sort(cells.begin(), cells.end(), [iso](const auto& a, const auto& b) {
+        return iso ? a.first.x + a.first.y > b.first.x + b.first.y : a.first.y > b.first.y;
+    });
+    const Vec2 size = map.TileSize();
+    for (const auto& [cell, tile] : cells) {
+        DrawCommand d;
+        d.kind = DrawKind::Picture;
+        d.color = map.color;
+        d.placeholderTint = tile->look;
+        d.picture = tile->picture;
+        d.shape = tile->shape.value_or(iso ? PlaceholderShape::Diamond : PlaceholderShape::Box);
+        d.label = tile->label;
+        if (PlaceWorldQuad(map.object(), size, view, toCamera, unturned, ppu, d, map.CellCenterLocal(cell)))
+            out.commands.push_back(std::move(d));
+    }
+}
+
 void BuildDrawList(Engine& e, DrawList& out) {
     out.Clear();
     Camera* cam = Camera::Main();
@@ -471,6 +500,7 @@ void BuildDrawList(Engine& e, DrawList& out) {
             if (auto* s = dynamic_cast<Sprite*>(r)) {
                 size = s->size;
                 d.color = s->color;
+                d.placeholderTint = s->placeholder;
                 d.picture = s->picture;
                 d.shape = s->shape;
                 d.label = s->label;
@@ -483,6 +513,9 @@ void BuildDrawList(Engine& e, DrawList& out) {
                 d.picture = tex.picture;
                 d.shape = tex.shape;
                 d.label = tex.label.empty() && tex.picture.empty() ? " " : tex.label;
+            } else if (auto* t = dynamic_cast<Tilemap*>(r)) {
+                EmitTiles(*t, view, toCamera, unturned, ppu, out);
+                continue;
             } else {
                 continue;
             }

@@ -79,11 +79,14 @@ public:
     void Configure(const nlohmann::json& s) override;
 };
 
-// A picture in world space. Without its file it draws a labelled placeholder.
+// A picture in world space. Without its file it draws a labelled placeholder, filled with
+// `placeholder` x `color`: `placeholder` stands for the picture's own look and `color` tints it,
+// as it tints a real picture (a sprite given only "color" is filled with that colour).
 class Sprite : public Renderer {
 public:
     std::string picture;                 // resource path without extension
     Color color = Color::White();
+    Color placeholder = Color::White();  // setting "placeholder"
     Vec2 size{1, 1};                     // world units at scale 1
     bool flipX = false;
     PlaceholderShape shape = PlaceholderShape::RoundBox;

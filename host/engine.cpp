@@ -12,6 +12,7 @@
 #include "host/render.h"
 #include "host/resources.h"
 #include "host/templates.h"
+#include "host/trigger_area.h"
 #include "host/tween.h"
 #include "host/ui_input.h"
 
@@ -699,6 +700,7 @@ void Engine::RunFrame() {
     RunStarts();
     // 3. fixed steps
     RunFixedSteps();
+    TriggerArea::TestContacts();
     // 4. per-frame calls
     RunFrameCalls();
     // 5. routines

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/math.h"
@@ -18,6 +19,10 @@ enum class Key : std::uint16_t {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Count
 };
+
+// A key by the name written on it: "A".."Z", "0".."9", "F1".."F12", "Escape", "Return", "Space",
+// "Backspace", "Tab", "Left", "Right", "Up", "Down" (letters and names in any case); None otherwise.
+Key KeyFromName(std::string_view name);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 

@@ -11,6 +11,11 @@ Quat Quat::FromEuler(Vec3 deg) {
     return axis(0, 1, 0, deg.y) * axis(1, 0, 0, deg.x) * axis(0, 0, 1, deg.z);
 }
 
+bool SameRotation(const Quat& a, const Quat& b) {
+    const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    return std::fabs(dot) > 1.0f - 1e-6f;
+}
+
 Vec3 Quat::ToEuler() const {
     // Inverse of FromEuler's y*x*z composition.
     float sinx = 2.0f * (w * x - y * z);

@@ -56,12 +56,18 @@ struct Quat {
     Vec3 ToEuler() const;
 };
 
+// Whether two quaternions turn alike, within the host's tolerance (a dot product within 1e-6 of
+// one, either sign: q and -q are the same turn).
+bool SameRotation(const Quat& a, const Quat& b);
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;
     static constexpr Color Lerp(Color p, Color q, float t) {
         return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
     }
+    // Channel by channel (a tint over a look).
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
 };

@@ -39,6 +39,9 @@ class Engine;
 //  - OnAppPause(paused), OnAppQuit(): application events, in creation order.
 //  - OnInterface(): the immediate-mode overlay pass, after the scene is drawn (developer overlays);
 //    only with the window back-end.
+//  - OnContactBegin(other) / OnContactEnd(other): a trigger area of this object began or stopped
+//    overlapping one of `other` (trigger_area.h): after the fixed steps, or at once when an area
+//    goes away.
 class Behaviour {
 public:
     Behaviour();
@@ -58,6 +61,8 @@ public:
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnAppQuit() {}
     virtual void OnInterface() {}
+    virtual void OnContactBegin(Object& /*other*/) {}
+    virtual void OnContactEnd(Object& /*other*/) {}
 
     Object& object() const { return *object_; }
     // The registered type name (for templates and logs); "" for types never registered.

@@ -620,8 +620,7 @@ void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
 }
 
 void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
-    const Color& k = cmd.placeholderTint;
-    const Color tinted{cmd.color.r * k.r, cmd.color.g * k.g, cmd.color.b * k.b, cmd.color.a * k.a};
+    const Color tinted = cmd.color * cmd.placeholderTint;
     SDL_Color fill = ToSdl(tinted);
     if (fill.a == 0) return;
     SDL_Color edge{static_cast<Uint8>(fill.r * 55 / 100), static_cast<Uint8>(fill.g * 55 / 100),

@@ -73,6 +73,17 @@ Color JsonColor(const nlohmann::json& j, const char* key, Color f) {
     return {Num(a, 0, f.r), Num(a, 1, f.g), Num(a, 2, f.b), Num(a, 3, f.a)};
 }
 
+const nlohmann::json* FirstSpriteSettings(const nlohmann::json& node) {
+    if (!node.is_object()) return nullptr;
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (const auto& comp : *c)
+            if (comp.is_object() && comp.value("type", std::string()) == "Sprite") return &comp;
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (const auto& child : *ch)
+            if (const nlohmann::json* s = FirstSpriteSettings(child)) return s;
+    return nullptr;
+}
+
 PlaceholderShape JsonShape(const nlohmann::json& j, const char* key, PlaceholderShape fallback) {
     if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return fallback;
     const std::string v = j[key].get<std::string>();

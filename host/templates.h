@@ -42,6 +42,10 @@ std::vector<Object*> InstantiateScene(const nlohmann::json& objects, const std::
 // Checks a template without building it: unknown behaviour types, malformed nodes. Empty when fine.
 std::vector<std::string> ValidateTemplate(const nlohmann::json& node, const std::string& sourceName);
 
+// The settings of the first Sprite in a template tree (depth-first, node before its children);
+// null when there is none.
+const nlohmann::json* FirstSpriteSettings(const nlohmann::json& node);
+
 // Reading helpers for Configure.
 Vec3 JsonVec3(const nlohmann::json& j, const char* key, Vec3 fallback);
 Vec2 JsonVec2(const nlohmann::json& j, const char* key, Vec2 fallback);

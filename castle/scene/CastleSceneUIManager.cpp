@@ -78,6 +78,11 @@ static void SetGroup(host::Object& root, const char* name, bool shown) {
     if (host::Object* g = root.Find(name)) g->SetActive(shown);
 }
 
+void CastleSceneUIManager::ShowUI() {
+    BaseUIManager::ShowUI();
+    RefreshCounters();
+}
+
 void CastleSceneUIManager::Slide(const char* group, bool shown) {
     host::Object* g = object().Find(group);
     if (!g) return;

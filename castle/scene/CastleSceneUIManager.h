@@ -34,6 +34,8 @@ public:
     // Unregisters the bar's handlers; the scene switcher calls it before destroying the bar.
     void Destroy();
 
+    // Shows the bar as the castle starts; for now it brings the counters up to date.
+    void ShowUI() override;
     void HideAllBtn();
     void HideTaskAndEnterGameBtn();
     void ShowAllBtn();

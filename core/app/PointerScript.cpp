@@ -47,15 +47,27 @@ std::optional<std::vector<PointerStep>> PointerScript::Parse(const std::string& 
         const auto parts = Split(text, ":");
         PointerStep step;
         bool ok = (parts.size() == 2 || parts.size() == 3) && Whole(parts[0], step.frame) && step.frame >= 1;
-        if (ok && parts[1] == "down") step.kind = PointerStep::Kind::Down;
-        else if (ok && parts[1] == "move") step.kind = PointerStep::Kind::Move;
-        else if (ok && parts[1] == "up") step.kind = PointerStep::Kind::Up;
-        else ok = false;
-        if (ok && parts.size() == 3) ok = step.at = Place(parts[2], step.point);
-        if (ok && !step.at && step.kind != PointerStep::Kind::Up) ok = false;
+        const bool keyed = ok && parts.size() == 3 && parts[1] == "key";
+        const bool wheel = ok && parts.size() == 3 && parts[1] == "wheel";
+        if (keyed) {
+            step.kind = PointerStep::Kind::Key;
+            step.key = host::KeyFromName(parts[2]);
+            ok = step.key != host::Key::None;
+        } else if (wheel) {
+            step.kind = PointerStep::Kind::Wheel;
+            ok = Whole(parts[2], step.notches) && step.notches != 0;
+        } else {
+            if (ok && parts[1] == "down") step.kind = PointerStep::Kind::Down;
+            else if (ok && parts[1] == "move") step.kind = PointerStep::Kind::Move;
+            else if (ok && parts[1] == "up") step.kind = PointerStep::Kind::Up;
+            else ok = false;
+            if (ok && parts.size() == 3) ok = step.at = Place(parts[2], step.point);
+            if (ok && !step.at && step.kind != PointerStep::Kind::Up) ok = false;
+        }
         if (!ok) {
-            error = "the pointer step \"" + text + "\" is not FRAME:down:X,Y, FRAME:move:X,Y or FRAME:up[:X,Y] "
-                    "(FRAME from 1, X 0-720 and Y 0-1280 from the top-left)";
+            error = "the pointer step \"" + text + "\" is not FRAME:down:X,Y, FRAME:move:X,Y, FRAME:up[:X,Y], "
+                    "FRAME:key:KEY or FRAME:wheel:N (FRAME from 1, X 0-720 and Y 0-1280 from the top-left, KEY "
+                    "a key's name such as U or Escape, N notches other than 0)";
             return std::nullopt;
         }
         steps.push_back(step);
@@ -71,10 +83,13 @@ std::optional<std::vector<PointerStep>> PointerScript::Parse(const std::string& 
 void PointerScript::Install(host::Engine& engine, std::vector<PointerStep> steps) {
     auto left = std::make_shared<std::vector<PointerStep>>(std::move(steps));
     auto next = std::make_shared<std::size_t>(0);
-    engine.AddFrameStartHook([left, next] {
+    auto held = std::make_shared<std::vector<host::Key>>();  // keys to let go of this frame
+    engine.AddFrameStartHook([left, next, held] {
         auto& e = host::Engine::Get();
         auto& in = e.input();
         const auto frame = e.clock().frameCount;
+        for (host::Key k : *held) in.ReleaseKey(k);
+        held->clear();
         for (; *next < left->size() && static_cast<std::uint64_t>((*left)[*next].frame) <= frame; ++*next) {
             const PointerStep& s = (*left)[*next];
             const host::Vec2 at = s.at ? s.point : in.pointer.position;
@@ -82,6 +97,11 @@ void PointerScript::Install(host::Engine& engine, std::vector<PointerStep> steps
                 case PointerStep::Kind::Down: in.PointerDown(at); break;
                 case PointerStep::Kind::Move: in.PointerMove(at); break;
                 case PointerStep::Kind::Up: in.PointerUp(at); break;
+                case PointerStep::Kind::Key:
+                    in.PressKey(s.key);
+                    held->push_back(s.key);
+                    break;
+                case PointerStep::Kind::Wheel: in.wheel += static_cast<float>(s.notches); break;
             }
         }
     });

@@ -11,17 +11,6 @@ namespace fh {
 
 namespace {
 
-const nlohmann::json* FindSprite(const nlohmann::json& node) {
-    if (!node.is_object()) return nullptr;
-    if (auto c = node.find("components"); c != node.end() && c->is_array())
-        for (const auto& comp : *c)
-            if (comp.is_object() && comp.value("type", std::string()) == "Sprite") return &comp;
-    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
-        for (const auto& child : *ch)
-            if (auto* s = FindSprite(child)) return s;
-    return nullptr;
-}
-
 std::string LastPart(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -49,6 +38,7 @@ std::optional<SpriteAsset> SpriteAsset::FromSpriteSettings(const nlohmann::json&
     SpriteAsset a;
     a.picture = sprite.picture;
     a.color = sprite.color;
+    a.placeholder = sprite.placeholder;
     a.size = sprite.size;
     a.shape = sprite.shape;
     a.label = sprite.label.empty() ? LastPart(sprite.picture.empty() ? source : sprite.picture) : sprite.label;
@@ -57,7 +47,7 @@ std::optional<SpriteAsset> SpriteAsset::FromSpriteSettings(const nlohmann::json&
 }
 
 std::optional<SpriteAsset> SpriteAsset::FromTemplateJson(const nlohmann::json& root, const std::string& templatePath) {
-    const nlohmann::json* settings = FindSprite(root);
+    const nlohmann::json* settings = host::FirstSpriteSettings(root);
     if (!settings) {
         DebugUtils::ContentError(ContentPath(templatePath), "the template has no Sprite to take the picture from");
         return std::nullopt;
@@ -74,6 +64,7 @@ std::optional<SpriteAsset> SpriteAsset::FromTemplate(const std::string& template
 void SpriteAsset::ApplyTo(host::Sprite& sprite) const {
     sprite.picture = picture;
     sprite.color = color;
+    sprite.placeholder = placeholder;
     sprite.size = size;
     sprite.shape = shape;
     sprite.label = label;
@@ -81,7 +72,8 @@ void SpriteAsset::ApplyTo(host::Sprite& sprite) const {
 
 void SpriteAsset::ApplyTo(host::UiImage& image) const {
     image.picture = picture;
-    image.color = color;
+    // An image has no tint apart from its fill: the look and the tint together.
+    image.color = color * placeholder;
     image.shape = shape;
     image.label = label;
 }

@@ -12,7 +12,8 @@ namespace fh {
 
 struct SpriteAsset {
     std::string picture;  // resource path without extension
-    host::Color color = host::Color::White();
+    host::Color color = host::Color::White();        // the tint (a picture's), or the fill
+    host::Color placeholder = host::Color::White();  // the placeholder's own look, tinted by color
     host::Vec2 size{1, 1};
     host::PlaceholderShape shape = host::PlaceholderShape::RoundBox;
     std::string label;   // placeholder label

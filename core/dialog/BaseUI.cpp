@@ -134,11 +134,15 @@ void BaseDialog::Hide() {
 
 void BaseDialog::BeCover(DialogType) { Hide(); }
 
-void BaseUIManager::OnWake() {
+void BaseUIManager::PlaceUnderInterfaceRoot() {
     if (host::Object* ui = host::Engine::Get().Find("UI"); ui && ui != &object()) object().SetParent(ui, true);
     object().SetLocalScale({1, 1, 1});
     object().SetLocalPosition({0, 0, 1});
     object().SetActive(true);
+}
+
+void BaseUIManager::OnWake() {
+    PlaceUnderInterfaceRoot();
     AddClickSoundToButtons();
 }
 

@@ -77,6 +77,10 @@ public:
     void OnStart() override {}  // the click sounds were added when it woke
     virtual void ShowUI();
     virtual void HideUI();
+
+protected:
+    // Under the interface root "UI" (when there is one), at scale 1 and (0, 0, 1), active.
+    void PlaceUnderInterfaceRoot();
 };
 
 }  // namespace fh

@@ -8,5 +8,8 @@ class TutorialManager final : public SceneSingleton<TutorialManager> {
 public:
     void ShowOverlay();
     void FinishTutorial();
+    // Shows the castle overlay the tutorial stage asks for. The overlays come with their templates;
+    // for now the shown one is taken down and the stage and level are logged.
+    void ShowTutorial();
 };
 }  // namespace fh

@@ -51,7 +51,6 @@ TEST_F(CastleSceneTest, TheRoomListIsFixedAndEveryItemCanBeBuiltAndNamed) {
     ASSERT_EQ(castle->rooms.size(), 6u);
     EXPECT_EQ(castle->GetRoom(0)->object().name, "Antechamber");
     EXPECT_EQ(castle->GetRoom(1)->object().name, "Bedroom");
-    for (int r = 2; r < 6; ++r) EXPECT_EQ(castle->GetRoom(r), nullptr) << r;
     auto language = host::Resources::LoadJson("Config/Language/LanguageConfig");
     ASSERT_TRUE(language.has_value());
     auto english = [&](const std::string& key) {

@@ -128,7 +128,18 @@ TEST(CommandLine, ThePointerAidReadsItsStepsInFrameOrder) {
     // Canvas pixels from the lower-left, as the game counts them.
     const std::vector<fh::PointerStep> want = {{5, K::Down, true, {100, 1080}}, {7, K::Move, true, {110, 0}}, {9, K::Up, false, {}}};
     EXPECT_EQ(cl->pointer, want);
-    for (const char* bad : {"0:down:1,1", "3:down", "3:jump:1,1", "3:down:721,0", "3:move:1,-1", "x:up", "3:up:1", ""}) {
+    // Keys and the wheel, by name and notches.
+    cl = ParseAfresh({"--pointer", "300:key:u 12:wheel:-60 13:key:Escape"}, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    ASSERT_EQ(cl->pointer.size(), 3u);
+    EXPECT_EQ(cl->pointer[0].kind, K::Wheel);
+    EXPECT_EQ(cl->pointer[0].notches, -60);
+    EXPECT_EQ(cl->pointer[1].kind, K::Key);
+    EXPECT_EQ(cl->pointer[1].key, host::Key::Escape);
+    EXPECT_EQ(cl->pointer[2].key, host::Key::U);
+    EXPECT_EQ(cl->pointer[2].frame, 300);
+    for (const char* bad : {"0:down:1,1", "3:down", "3:jump:1,1", "3:down:721,0", "3:move:1,-1", "x:up", "3:up:1", "",
+                            "3:key", "3:key:Hyper", "3:key:F13", "3:wheel:0", "3:wheel:x", "3:wheel"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseAfresh({"--pointer", bad}, error).has_value());
         EXPECT_NE(error.find("--pointer"), std::string::npos) << error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "core/app/PointerScript.h"
@@ -45,6 +46,25 @@ TEST_F(PointerScriptTest, AMoveCarriesTheHeldPointerAndAReleaseWithoutAPlaceLets
     Step();
     EXPECT_FALSE(engine().input().pointer.down);
     EXPECT_EQ(engine().input().pointer.position, (host::Vec2{150, 980}));
+}
+
+TEST_F(PointerScriptTest, AScriptedKeyGoesDownInItsFrameAndUpInTheNextAndTheWheelTurnsInItsOwn) {
+    std::string error;
+    auto steps = fh::PointerScript::Parse("3:key:U 3:wheel:-5 5:wheel:2", error);
+    ASSERT_TRUE(steps.has_value()) << error;
+    fh::PointerScript::Install(engine(), *steps);
+    // What each frame's behaviours see of the keyboard and the wheel.
+    struct Watch : host::Behaviour {
+        std::vector<std::string> seen;
+        void OnFrame() override {
+            const auto& in = host::Engine::Get().input();
+            seen.push_back(std::string(in.KeyDown(host::Key::U) ? "down" : "") + (in.KeyUp(host::Key::U) ? "up" : "") +
+                           (in.KeyHeld(host::Key::U) ? "held" : "") + std::to_string(static_cast<int>(in.wheel)));
+        }
+    };
+    auto& watch = engine().CreateObject("Watch").Add<Watch>();
+    Step(5);
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"0", "0", "downheld-5", "up0", "2"}));
 }
 
 }  // namespace
