@@ -141,6 +141,7 @@ struct Plan {
     bool holeBand = false;    // a band of holes inside a window, crossed by portals
     bool plainShape = false;  // no holes: room for the largest vases
     BeltKind belt = BeltKind::None;
+    bool beltRequired = false;          // the schedule or a debut asks for it: no layout without it
     std::vector<int> spawnKinds;        // besides the goal's own
     int forcedVase = 0;                 // a vase size the set must show
     std::map<Family, int> forcedStage;  // a strength stage the set must show
@@ -335,13 +336,16 @@ inline Plan DrawPlan(int n, int variant, std::uint64_t seed) {
         if (Allowed(f, n)) pool.push_back(f);
     int count = n < 6 ? 0 : n < 15 ? rng.Int(0, 1) : n < 60 ? rng.Int(1, 2) : rng.Int(1, 3);
     if (p.draft) count = std::min(count, 1);
-    // Recently debuted obstacles come first.
-    std::vector<std::pair<int, Family>> keyed;
-    for (Family f : pool) keyed.push_back({-(level_plan::DebutOf(f).level + rng.Int(0, 25)), f});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) pool[i] = keyed[i].second;
-    for (int i = 0; i < count && i < static_cast<int>(pool.size()); ++i)
-        p.obstacles.insert(pool[static_cast<std::size_t>(i)]);
+    // Drawn by weight, so every debuted obstacle keeps coming back; one that debuted in the last
+    // twenty levels is drawn more often while it is new to the player.
+    std::vector<double> obstacleWeights;
+    for (Family f : pool) obstacleWeights.push_back(n - level_plan::DebutOf(f).level < 20 ? 2.5 : 1.0);
+    for (int i = 0; i < count && !pool.empty(); ++i) {
+        const auto k = static_cast<std::size_t>(rng.Weighted(obstacleWeights));
+        p.obstacles.insert(pool[k]);
+        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
+        obstacleWeights.erase(obstacleWeights.begin() + static_cast<std::ptrdiff_t>(k));
+    }
     for (Family f : p.prominent)
         if (f == Family::Ice || f == Family::Bramble || f == Family::Box || f == Family::Honey || f == Family::Button ||
             f == Family::Shell)
@@ -395,6 +399,7 @@ inline Plan DrawPlan(int n, int variant, std::uint64_t seed) {
         p.belt = BeltKind::Closed;
     else if (Allowed(Family::Belt, n) && !p.draft && rng.Chance(0.35))
         p.belt = rng.Chance(0.5) ? BeltKind::Open : BeltKind::Closed;
+    p.beltRequired = forced.belt != BeltKind::None || p.prominent.count(Family::Belt);
     if (p.belt == BeltKind::UnderGap) {
         p.portCol = true;
         p.portRow = p.holeBand = false;
@@ -415,7 +420,6 @@ inline Plan DrawPlan(int n, int variant, std::uint64_t seed) {
     p.desired = 18 + 10.0 * std::min(1.0, n / 230.0) + 9.0 * (areas - 1) + 10.0 * (boards - 1);
     if (p.goal == Goal::Grass) p.desired += 6;
     if (n <= 10) p.desired = 18 + n * 0.3;
-    (void)variant;
     return p;
 }
 
@@ -447,6 +451,7 @@ private:
     std::vector<GBoard> boards_;
     int jewelTarget_ = 0, treasureTarget_ = 0, butterflies_ = 0, vases_ = 0, clouds_ = 0;
     std::vector<int> colourCounts_;
+    std::set<Family> stageShown_;  // the families already laid at the stage the schedule asks for
 
     int Stage(Family f) {
         auto it = p_.forcedStage.find(f);
@@ -632,14 +637,22 @@ private:
     void PlaceBelt(GBoard& g) {
         const Win& w = g.wins.back();
         if (p_.belt == BeltKind::UnderGap) {
-            // Along a row across the port column: pieces slide under the gap.
-            const int r = w.r0 + rng_.Int(1, w.H() - 3);
-            std::vector<fh::Pos> v;
-            for (int c = 0; c < g.W; ++c) v.push_back({c, r});
-            for (const fh::Pos& q : v)
-                if (g.At(q.x, q.y).hole == -1 || (g.Field(q.x, q.y) && !Plain(g, q.x, q.y))) return;
-            g.belts.push_back({v});
-            Reserve(g, v);
+            // Along a whole row across the port column: pieces slide under the gap. The first row from
+            // a drawn one that has no hole.
+            const int rows = w.H() - 3, from = rng_.Int(0, rows - 1);
+            for (int k = 0; k < rows; ++k) {
+                const int r = w.r0 + 1 + (from + k) % rows;
+                std::vector<fh::Pos> v;
+                bool ok = true;
+                for (int c = 0; c < g.W; ++c) {
+                    v.push_back({c, r});
+                    ok = ok && g.At(c, r).hole != -1 && (!g.Field(c, r) || Plain(g, c, r));
+                }
+                if (!ok) continue;
+                g.belts.push_back({v});
+                Reserve(g, v);
+                return;
+            }
             return;
         }
         for (int tries = 0; tries < 30; ++tries) {
@@ -923,7 +936,8 @@ private:
 
     int StageFor(Family f, int base, int step, int maxStage) {
         const int forced = Stage(f == Family::Ice ? Family::StrongIce : f == Family::Box ? Family::StrongBox : f);
-        if (forced > 0 && rng_.Chance(0.5)) return forced;
+        // A stage the schedule asks for: the first group laid has it, about half the others too.
+        if (forced > 0 && (stageShown_.insert(f).second || rng_.Chance(0.5))) return forced;
         return base + step * rng_.Int(0, maxStage);
     }
 
@@ -1068,6 +1082,8 @@ private:
         if (p_.goal == Goal::Vases && vases_ == 0) problem = "no vase fits";
         if (p_.goal == Goal::Cats && d.targetList[13] == 0) problem = "no cat path fits";
         if (p_.goal == Goal::Butterflies && butterflies_ == 0) problem = "no butterfly fits";
+        if (p_.beltRequired && std::none_of(boards_.begin(), boards_.end(), [](const GBoard& g) { return !g.belts.empty(); }))
+            problem = "no belt fits";
         if (problem.empty()) problem = level_features::RuleProblem(p_.level, d);
         return d;
     }

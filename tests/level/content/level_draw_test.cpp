@@ -3,6 +3,8 @@
 // seed draws the same levels; and the drawn set shows every kind, each family first on its debut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,59 @@ TEST_P(LevelDrawTest, TheDrawnSetShowsEveryKindAndEachFamilyFirstOnItsDebutLevel
     for (const auto& d : level_plan::kDebuts) {
         ASSERT_TRUE(c.first.count(d.family)) << d.name;
         EXPECT_EQ(c.first.at(d.family), d.level) << d.name;
+    }
+}
+
+// What the schedule asks of a level, read back from every variant the generator can lay out.
+std::vector<std::string> Lacks(const ld::Forced& want, const fh::LevelData& d) {
+    const lf::Features f = lf::Analyse(d);
+    std::vector<std::string> out;
+    auto need = [&](bool ok, const std::string& what) {
+        if (!ok) out.push_back(what);
+    };
+    if (want.spawner) need(f.spawnKinds.count(want.spawner) > 0, "spawner kind " + std::to_string(want.spawner));
+    if (want.areas) {
+        int most = 0;
+        for (const fh::BoardData& b : d.boardData) most = std::max(most, static_cast<int>(b.areaList.size()));
+        need(most >= want.areas, std::to_string(want.areas) + " areas on a board");
+    }
+    if (want.boards) need(f.boards == want.boards, std::to_string(want.boards) + " boards");
+    if (want.belt == ld::BeltKind::Closed) need(f.closedBelt, "a closed belt");
+    if (want.belt == ld::BeltKind::Open || want.belt == ld::BeltKind::UnderGap) need(f.openBelt, "an open belt");
+    if (want.belt == ld::BeltKind::UnderGap) need(f.portCells, "port cells under the belt");
+    if (want.portals) need(f.Has(level_plan::Family::Portal), "portals");
+    if (want.vase) need(f.vaseCodes.count(want.vase) > 0, "vase " + std::to_string(want.vase));
+    if (want.stage) {
+        const std::set<int>* stages = nullptr;
+        switch (want.stageFamily) {
+            case level_plan::Family::StrongIce: stages = &f.iceStages; break;
+            case level_plan::Family::Bramble: stages = &f.brambleStages; break;
+            case level_plan::Family::StrongBox: stages = &f.boxStages; break;
+            case level_plan::Family::Button: stages = &f.buttonStages; break;
+            case level_plan::Family::Honey: stages = &f.honeyStages; break;
+            default: break;
+        }
+        if (stages) need(stages->count(want.stage) > 0, "stage " + std::to_string(want.stage));
+        else need(f.Has(want.stageFamily), std::string(level_plan::DebutOf(want.stageFamily).name));
+    }
+    if (want.emptyTreasure) need(f.emptyTreasure, "empty treasures");
+    if (want.cats) need(f.Has(level_plan::Family::CatFish) && lf::Target(d, 13) > 0, "a cat target");
+    if (want.skillColour) need(f.skillColour == want.skillColour, "skill colour " + std::to_string(want.skillColour));
+    return out;
+}
+
+TEST(LevelDrawScheduleTest, EveryScheduledLevelCarriesWhatItIsScheduledFor) {
+    for (const auto& [n, want] : ld::TheSchedule()) {
+        if (!level_plan::IsGenerated(n) || level_plan::IsDraft(n)) continue;
+        bool laidOut = false;
+        for (int v = 0; v < kVariants; ++v) {
+            const ld::Drawn drawn = ld::Draw(ld::DrawPlan(n, v, kSeed), 1.0);
+            if (!drawn.problem.empty()) continue;
+            laidOut = true;
+            for (const std::string& lack : Lacks(want, drawn.data))
+                ADD_FAILURE() << "level " << n << " variant " << v << " lacks " << lack;
+        }
+        EXPECT_TRUE(laidOut) << "level " << n;
     }
 }
 
