@@ -496,8 +496,8 @@ struct MaskClips {
     void Emit(const Sprite& s, const CameraView& view, DrawCommand d, DrawList& out) {
         if (!read) {
             read = true;
-            for (const auto& m : SpriteMask::Live())
-                if (m->IsActiveAndEnabled() && !m->DestroyPending()) masks.emplace_back(m.get(), m->CanvasBounds(view));
+            for (const SpriteMask* m : SpriteMask::Live())
+                if (m->IsActiveAndEnabled() && !m->DestroyPending()) masks.emplace_back(m, m->CanvasBounds(view));
         }
         MaskedRegions(masks, s.sortingLayer, s.sortingOrder, regions);
         for (const Rect& r : regions) {

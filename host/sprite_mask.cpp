@@ -12,8 +12,9 @@ namespace host {
 HOST_REGISTER_BEHAVIOUR(SpriteMask);
 
 namespace {
-std::vector<Ref<SpriteMask>>& LiveMasks() {
-    static std::vector<Ref<SpriteMask>> masks;
+// Switched on and off by the hundred when a floor's effects come and go: taken out by swapping.
+std::vector<SpriteMask*>& LiveMasks() {
+    static std::vector<SpriteMask*> masks;
     return masks;
 }
 }  // namespace
@@ -26,16 +27,30 @@ void SpriteMask::Configure(const nlohmann::json& s) {
     backSortingOrder = s.value("backSortingOrder", backSortingOrder);
 }
 
-void SpriteMask::OnEnable() { LiveMasks().push_back(ref<SpriteMask>()); }
-
-void SpriteMask::OnDisable() {
-    std::erase_if(LiveMasks(), [this](const Ref<SpriteMask>& m) { return !m || m.get() == this; });
+void SpriteMask::OnEnable() {
+    if (liveIndex_ != kNotLive) return;
+    liveIndex_ = LiveMasks().size();
+    LiveMasks().push_back(this);
 }
 
-const std::vector<Ref<SpriteMask>>& SpriteMask::Live() {
-    std::erase_if(LiveMasks(), [](const Ref<SpriteMask>& m) { return !m; });
-    return LiveMasks();
+void SpriteMask::OnDisable() { Leave(); }
+
+void SpriteMask::OnDestroy() { Leave(); }
+
+SpriteMask::~SpriteMask() { Leave(); }
+
+void SpriteMask::Leave() {
+    if (liveIndex_ == kNotLive) return;
+    auto& masks = LiveMasks();
+    if (liveIndex_ < masks.size() && masks[liveIndex_] == this) {
+        masks[liveIndex_] = masks.back();
+        masks[liveIndex_]->liveIndex_ = liveIndex_;
+        masks.pop_back();
+    }
+    liveIndex_ = kNotLive;
 }
+
+const std::vector<SpriteMask*>& SpriteMask::Live() { return LiveMasks(); }
 
 bool SpriteMask::Covers(const std::string& layer, int order) const {
     return order > backSortingOrder && order <= frontSortingOrder && SortingLayerIndex(layer) == SortingLayerIndex(sortingLayer);

@@ -31,18 +31,24 @@ public:
     int frontSortingOrder = 0;
     int backSortingOrder = -1;
 
+    ~SpriteMask() override;
     void Configure(const nlohmann::json& s) override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // Whether the mask acts on a renderer of this layer and order.
     bool Covers(const std::string& layer, int order) const;
     // Its rectangle on the canvas, seen through `view`.
     Rect CanvasBounds(const CameraView& view) const;
 
-    // The masks that are on, in the order they were switched on; drawing asks it only when a
-    // marked sprite is drawn.
-    static const std::vector<Ref<SpriteMask>>& Live();
+    // The masks that are on; drawing asks it only when a marked sprite is drawn.
+    static const std::vector<SpriteMask*>& Live();
+
+private:
+    static constexpr std::size_t kNotLive = static_cast<std::size_t>(-1);
+    void Leave();
+    std::size_t liveIndex_ = kNotLive;
 };
 
 // The parts of the canvas where a marked sprite of this layer and order shows: rectangles that do

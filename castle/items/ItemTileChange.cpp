@@ -318,14 +318,22 @@ host::Routine ItemTileChange::WaitForChangeImage() {
     while (!SweepPlayed()) co_await host::NextFrame();
     std::vector<TileEffectChangeTexture*> scripts;
     object().GetAllInChildren<TileEffectChangeTexture>(scripts, true);
-    auto& engine = host::Engine::Get();
-    for (auto* s : scripts) engine.Destroy(s->object());
-    for (auto& copy : laid_)
-        if (copy && !copy->DestroyPending()) engine.Destroy(*copy);
+    std::vector<host::Ref<host::Object>> gone = std::move(laid_);
     laid_.clear();
+    for (auto* s : scripts) gone.push_back(s->object().ref());
+    for (auto& o : gone)
+        if (o) o->SetActive(false);
     isAnimFinish = true;
     ChangeTiles(selectImage);
     ReportBuild();
+    // Taken down a few a frame: a whole floor's effects at once would make one long frame.
+    auto& engine = host::Engine::Get();
+    std::size_t n = 0;
+    for (auto& o : gone) {
+        if (!o || o->DestroyPending()) continue;
+        engine.Destroy(*o);
+        if (++n % kTakenDownPerFrame == 0) co_await host::NextFrame();
+    }
     co_return;
 }
 

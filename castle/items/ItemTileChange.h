@@ -5,7 +5,8 @@
 // new style. When a cutscene builds it, the player picks a style in the build step; then effects are
 // laid over the changing cells, group by group, column by column (left to right) and row by row
 // (bottom to top), each showing the new style inside it, while the floor itself keeps its defaults;
-// when they have played the floor takes the chosen style. In the picker a previewed floor pulses.
+// when they have played the floor takes the chosen style and the effects are hidden (and taken
+// down a few a frame, so no frame pays for a whole floor). In the picker a previewed floor pulses.
 //
 // Nothing waits for good: a group that lays no effect counts as played, an effect copy without its
 // script counts as played when it is laid, and an item without a grid reports its build at its
@@ -43,6 +44,7 @@ class ItemTileChange : public ItemAnim {
 public:
     static constexpr float kPulseTime = 0.6f;   // one way of the preview's pulse
     static constexpr float kPulseShade = 0.8f;  // its darkest grey
+    static constexpr std::size_t kTakenDownPerFrame = 24;  // effects destroyed a frame after a build
 
     // Settings, in declaration order.
     bool isWallPaper = false;

@@ -163,4 +163,19 @@ TEST_F(SpriteMaskTest, OrdersSizeAndPlaceAreReadAsTheyAreWhenTheFrameIsDrawn) {
     EXPECT_TRUE(Commands("Paper").empty());
 }
 
+TEST_F(SpriteMaskTest, AMaskThatGoesActsNoMoreAndTheOthersGoOnActing) {
+    Masked(4);
+    std::vector<SpriteMask*> masks;
+    for (int i = 0; i < 3; ++i) masks.push_back(&Mask(-0.5f + 0.5f * static_cast<float>(i), 0, 0.25f, 0.25f, 4, 3));
+    EXPECT_EQ(Commands("Paper").size(), 3u);
+    engine().Destroy(masks[0]->object());
+    masks[2]->SetEnabled(false);
+    Step();
+    const auto drawn = Commands("Paper");
+    ASSERT_EQ(drawn.size(), 1u);
+    ExpectRect(drawn[0].clipRect, Canvas(0, 0, 0.25f, 0.25f));
+    masks[2]->SetEnabled(true);
+    EXPECT_EQ(Commands("Paper").size(), 2u);
+}
+
 }  // namespace

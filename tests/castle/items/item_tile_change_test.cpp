@@ -114,10 +114,11 @@ protected:
         }
         return out;
     }
+    // The effects that show (the closing hides them at once and takes them down over a few frames).
     std::vector<host::Object*> Effects() {
         std::vector<host::Object*> out;
         for (const auto& c : Part("Floor/Tiles/Restyle").children())
-            if (!c->DestroyPending()) out.push_back(c.get());
+            if (!c->DestroyPending() && c->activeSelf()) out.push_back(c.get());
         return out;
     }
     // Plays the floor's build as a cutscene and confirms style `style` in the picker.
@@ -262,6 +263,9 @@ TEST_F(FloorTest, TheEffectsShowTheChosenStyleWhileTheFloorKeepsItsDefaultsUntil
     EXPECT_TRUE(floor().isAnimFinish);
     EXPECT_EQ(floor().animFinishCondition, std::vector<bool>(13, true));
     EXPECT_EQ(SavedOnDisk(1), 2);
+    // Taken down a few a frame, all of them soon.
+    Step(3);
+    EXPECT_EQ(Part("Floor/Tiles/Restyle").ChildCount(), 0u);
 }
 
 TEST_F(FloorTest, WithoutPicturesOfItsOwnAnEffectTakesTheItemsPictureAndTexture) {
