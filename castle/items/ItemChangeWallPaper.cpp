@@ -1,9 +1,9 @@
 #include "castle/items/ItemChangeWallPaper.h"
 
-#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
+#include "castle/items/RestyleEffect.h"
 #include "castle/items/WallPaperEffectChange.h"
 #include "castle/scene/SceneRefs.h"
 #include "core/debug/DebugUtils.h"
@@ -153,15 +153,10 @@ void ItemChangeWallPaper::SelectShowImage(int index, bool) {
 void ItemChangeWallPaper::FinishBuild() { isBuildFinish = true; }
 
 void ItemChangeWallPaper::FinishOneAni() {
-    auto open = std::find(animFinishCondition.begin(), animFinishCondition.end(), false);
-    if (open == animFinishCondition.end()) return;
-    *open = true;
-    if (open + 1 == animFinishCondition.end()) isAnimFinish = true;
+    if (MarkFirstOpen(animFinishCondition)) isAnimFinish = true;
 }
 
-bool ItemChangeWallPaper::AllPlayed() const {
-    return std::find(animFinishCondition.begin(), animFinishCondition.end(), false) == animFinishCondition.end();
-}
+bool ItemChangeWallPaper::AllPlayed() const { return NoneOpen(animFinishCondition); }
 
 void ItemChangeWallPaper::PlayEffect(float roleAnimWaitEffectTime) {
     isBuildFinish = false;

@@ -1,9 +1,9 @@
 #include "castle/items/ItemTileChange.h"
 
-#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
+#include "castle/items/RestyleEffect.h"
 #include "castle/items/TileEffectChangeTexture.h"
 #include "castle/scene/SceneRefs.h"
 #include "core/audio/AudioManager.h"
@@ -185,15 +185,10 @@ host::Routine ItemTileChange::Pulse() {
 void ItemTileChange::FinishBuild() { isBuildFinish = true; }
 
 void ItemTileChange::FinishOneAni() {
-    auto open = std::find(animFinishCondition.begin(), animFinishCondition.end(), false);
-    if (open == animFinishCondition.end()) return;
-    *open = true;
-    if (open + 1 == animFinishCondition.end()) isAnimFinish = true;
+    if (MarkFirstOpen(animFinishCondition)) isAnimFinish = true;
 }
 
-bool ItemTileChange::AllPlayed() const {
-    return std::find(animFinishCondition.begin(), animFinishCondition.end(), false) == animFinishCondition.end();
-}
+bool ItemTileChange::AllPlayed() const { return NoneOpen(animFinishCondition); }
 
 bool ItemTileChange::SweepPlayed() const { return laying_ == 0 && AllPlayed(); }
 

@@ -3,46 +3,29 @@
 #include <nlohmann/json.hpp>
 
 #include "castle/items/ItemChangeWallPaper.h"
-#include "castle/items/TileEffectChangeTexture.h"
 #include "castle/scene/SceneRefs.h"
 #include "core/debug/DebugUtils.h"
-#include "host/animator.h"
 #include "host/components.h"
-#include "host/sprite_mask.h"
 #include "host/templates.h"
-#include "host/ui_settings.h"
 
 namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(WallPaperEffectChange);
 
 void WallPaperEffectChange::Configure(const nlohmann::json& s) {
-    const std::string where = object().Path();
-    meshPaths_ = PathList(s, "meshRenderer1", where);
-    spritePaths_ = PathList(s, "spriteArray", where);
-    sprite2Paths_ = PathList(s, "spriteArray2", where);
-    maskPath_ = host::SettingOr(s, "mask", maskPath_);
+    RestyleEffect::Configure(s);
+    sprite2Paths_ = PathList(s, "spriteArray2", object().Path());
 }
 
-void WallPaperEffectChange::Resolve() {
-    if (resolved_) return;
-    resolved_ = true;
-    meshRenderer1 = SettingComponents<host::MeshRenderer>(*this, "meshRenderer1", meshPaths_, "MeshRenderer");
-    spriteArray = SettingComponents<host::Sprite>(*this, "spriteArray", spritePaths_, "Sprite");
+void WallPaperEffectChange::ResolveSecond() {
+    if (secondResolved_) return;
+    secondResolved_ = true;
     spriteArray2 = SettingComponents<host::Sprite>(*this, "spriteArray2", sprite2Paths_, "Sprite");
-    if (auto* m = SettingComponent<host::SpriteMask>(*this, "mask", maskPath_, "SpriteMask")) mask = m->ref<host::SpriteMask>();
 }
 
-void WallPaperEffectChange::OnWake() { Resolve(); }
-
-void WallPaperEffectChange::OnStart() {
-    isAnimFinishSend = false;
-    isFinish = false;
-    childrenAni = ActiveAnimators(object());
-}
-
-std::optional<SpriteAsset> WallPaperEffectChange::GetResourceImage(const std::string& spriteName) {
-    return WallpaperPicture(spriteName);
+void WallPaperEffectChange::OnWake() {
+    RestyleEffect::OnWake();
+    ResolveSecond();
 }
 
 ItemChangeWallPaper* WallPaperEffectChange::WallAbove(const host::Object& effect) {
@@ -52,10 +35,6 @@ ItemChangeWallPaper* WallPaperEffectChange::WallAbove(const host::Object& effect
 }
 
 namespace {
-
-const SpriteAsset* At(const std::vector<SpriteAsset>& list, int i) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(i)] : nullptr;
-}
 
 void Paint(const std::vector<host::Ref<host::Sprite>>& sprites, const SpriteAsset* picture, int order, bool flip) {
     for (const auto& s : sprites) {
@@ -70,6 +49,7 @@ void Paint(const std::vector<host::Ref<host::Sprite>>& sprites, const SpriteAsse
 
 void WallPaperEffectChange::Enter(host::Object& tempTransform, int count, int index) {
     Resolve();
+    ResolveSecond();
     ItemChangeWallPaper* item = tempTransform.Get<ItemChangeWallPaper>();
     currItemAnim = item ? item->ref<ItemChangeWallPaper>() : host::Ref<ItemChangeWallPaper>();
     if (!item || item->selectImage == -1 || index < 0) return;
@@ -77,30 +57,22 @@ void WallPaperEffectChange::Enter(host::Object& tempTransform, int count, int in
     const auto group = static_cast<std::size_t>(index);
     if (group < item->changeSpriteArray.size()) {
         if (auto* own = object().Get<host::SortingGroup>()) own->sortingOrder = count;
-        Paint(spriteArray, At(item->changeSpriteArray[group].changeSprite, style + 1), count, item->isFlip);
-        if (mask) {
-            mask->frontSortingOrder = count;
-            mask->backSortingOrder = count - 1;
-        }
-        const SpriteAsset* texture = At(item->changeTextureMeshArray1, style);
+        Paint(spriteArray, PictureAt(item->changeSpriteArray[group].changeSprite, style + 1), count, item->isFlip);
+        MaskOrder(count);
+        const SpriteAsset* texture = PictureAt(item->changeTextureMeshArray1, style);
         for (const auto& m : meshRenderer1) {
             if (!m) continue;
             // A mesh part without a sorting group of its own takes the order itself.
             if (auto* g = m->object().Get<host::SortingGroup>()) g->sortingOrder = count;
             else m->sortingOrder = count;
-            if (texture)
-                m->material.SetMainTexture({texture->picture, texture->placeholder * texture->color, texture->label, texture->shape});
+            if (texture) m->material.SetMainTexture(MeshTexture(*texture));
         }
     }
     if (group < item->changeSpriteArray1.size() && !item->changeSpriteArray1[group].changeSprite.empty())
-        Paint(spriteArray2, At(item->changeSpriteArray1[group].changeSprite, style), count, item->isFlip);
+        Paint(spriteArray2, PictureAt(item->changeSpriteArray1[group].changeSprite, style), count, item->isFlip);
 }
 
-void WallPaperEffectChange::OnFrame() {
-    if (isAnimFinishSend) return;
-    if (!AnimatorsPlayedThrough(childrenAni)) return;
-    isFinish = true;
-    isAnimFinishSend = true;
+void WallPaperEffectChange::Played() {
     ItemChangeWallPaper* wall = WallAbove(object());
     if (!wall) {
         // The wall is told all the same when it is known, or its build would wait for good.
