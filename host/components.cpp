@@ -394,10 +394,14 @@ static bool PlaceWorldQuad(const Object& o, Vec2 size, const CameraView& view, c
     if (std::fabs(rel.x) < 1e-6f && std::fabs(rel.y) < 1e-6f) {
         Vec3 sc = o.lossyScale();
         Vec2 c = view.WorldToCanvas(at == Vec3{} ? o.position() : o.TransformPoint(at));
-        float w = size.x * sc.x * ppu, h = size.y * sc.y * ppu;
+        float w = std::fabs(size.x * sc.x * ppu), h = std::fabs(size.y * sc.y * ppu);
         if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + h < 0 || c.y - h > kCanvasHeight) return false;
         d.rect = {c.x - w / 2, c.y - h / 2, w, h};
         d.rotationDeg = rel.ToEuler().z;
+        // A mirrored scale: across x it is a flip, across y a flip and a half turn, across both a half turn.
+        const bool mx = sc.x < 0, my = sc.y < 0;
+        if (mx != my) d.flipX = !d.flipX;
+        if (my) d.rotationDeg += 180.0f;
         return true;
     }
     // Its rectangle's corners in the object's x/y plane, through the object and the camera.

@@ -378,6 +378,8 @@ void Board::BuildConveyors() {
     if (!data.transporterPathList) return;
     const auto& list = *data.transporterPathList;
     for (std::size_t k = 0; k < list.size(); ++k) transporterCellDic[static_cast<int>(k)] = {};
+    transMatList.assign(list.size(), host::Material{});
+    for (host::Material& m : transMatList) m.name = "Belt";
     for (std::size_t k = 0; k < list.size(); ++k) {
         std::vector<Cell*> cs;
         for (const Pos& p : list[k].v)
@@ -407,7 +409,7 @@ void Board::BuildConveyors() {
             const ElementType code = s.straight ? ElementType::TransporterBian : ElementType::TransporterJiao;
             if (Element* tile = MakePiece(ToInt(code), c->row, c->col, straight)) {
                 c->bottomElement = tile;
-                trackTiles.push_back({c, code, s.rotation, s.scaleX, s.scaleY, straight});
+                trackTiles.push_back({c, code, s.rotation, s.scaleX, s.scaleY, straight, static_cast<int>(k)});
             }
         }
     }
@@ -575,6 +577,18 @@ void Board::Reset() {
     pieces_.clear();
     cells_.clear();
     currentTouchElem = currentDragElem = nullptr;
+    // What was made from the cells goes with them; the next build makes it anew.
+    borderTiles.clear();
+    spawnerMarkers.clear();
+    portalEffects.clear();
+    jewelTips.clear();
+    trackTiles.clear();
+    portMarkers.clear();
+    HeadCellCollect.clear();
+    FishCellDic.clear();
+    transporterCellDic.clear();
+    catCellDic.clear();
+    transMatList.clear();
 }
 
 }  // namespace fh

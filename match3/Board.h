@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/material.h"
 #include "host/math.h"
 #include "host/object.h"
 #include "level/controller/LevelData.h"
@@ -43,6 +44,7 @@ public:
         float scaleX;
         float scaleY;
         bool animate;
+        int belt = -1;  // the conveyor it belongs to (its material in transMatList); -1 for a cat path
     };
 
     // Builds from `data` with the colour weights in probabilityList. False when the record has no
@@ -127,6 +129,9 @@ public:
     host::Vec3 tapMarkerPosition;
     std::map<int, Element*> FishCellDic;
     std::map<int, std::vector<Cell*>> transporterCellDic;
+    // One material per conveyor, by its index: the belts scroll their "_MainTex" offset while they
+    // run, and the views draw the tracks from it.
+    std::vector<host::Material> transMatList;
     std::map<int, std::vector<Cell*>> catCellDic;
     std::vector<Cell*> HeadCellCollect;
 

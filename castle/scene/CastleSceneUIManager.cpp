@@ -1,64 +1,212 @@
 #include "castle/scene/CastleSceneUIManager.h"
 
-#include <string_view>
-#include <vector>
+#include <algorithm>
+#include <climits>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "castle/items/ItemAnim.h"
 #include "castle/items/SelectItemLoading.h"
 #include "castle/items/SelectItemUIManager.h"
+#include "castle/scene/CastleSceneManager.h"
+#include "castle/scene/SceneRefs.h"
+#include "core/config/GeneralConfig.h"
+#include "core/content/HotFixScript.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
-#include "core/loop/UpdateManager.h"
+#include "core/events/Timer.h"
+#include "core/lang/LanguageConfig.h"
+#include "core/time/TimeHelper.h"
 #include "host/components.h"
 #include "host/engine.h"
-#include "host/object_tweens.h"
 #include "host/resources.h"
+#include "host/object_tweens.h"
 #include "host/templates.h"
 #include "host/ui_controls.h"
+#include "host/ui_settings.h"
+#include "level/controller/LevelFile.h"
+#include "level/tutorial/TutorialManager.h"
+#include "meta/BankDlg.h"
+#include "platform/ads/AdsController.h"
 #include "platform/purchase/Purchaser.h"
 #include "platform/sdk/SdkProxyController.h"
 #include "platform/shop/ShopConfig.h"
+#include "progression/TaskAndRoleDlg.h"
 
 namespace fh {
 
 HOST_REGISTER_BEHAVIOUR(CastleSceneUIManager);
 
 namespace {
-// How far the button groups slide off the canvas.
-constexpr float kTopSlide = 220;
-constexpr float kBottomSlide = -320;
+
+DialogManagerTemp* Dialogs() { return DialogManagerTemp::Instance(); }
+
+void Open(DialogType type, const std::any& arg = {}) {
+    if (auto* dialogs = Dialogs()) dialogs->ShowDialog(type, arg, DialogType::None);
+}
+
+void SetText(const host::Ref<host::UiText>& t, const std::string& text) {
+    if (t) t->text = text;
+}
+
+std::string TwoDigits(int n) { return n < 10 && n >= 0 ? "0" + std::to_string(n) : std::to_string(n); }
+
+// What a setting names: an object below the bar, a control on it, or a template.
+template <class T>
+void Take(const CastleSceneUIManager& bar, const nlohmann::json& s, host::Ref<T>& field, const char* key, const char* kind) {
+    const std::string path = host::SettingOr(s, key, std::string());
+    T* t = SettingComponent<T>(bar, key, path, kind);
+    field = t ? t->template ref<T>() : host::Ref<T>();
+}
+
+void TakeObject(const CastleSceneUIManager& bar, const nlohmann::json& s, host::Ref<host::Object>& field, const char* key) {
+    host::Object* o = SettingObject(bar, key, host::SettingOr(s, key, std::string()));
+    field = o ? o->ref() : host::Ref<host::Object>();
+}
+
+void TakeTemplate(const CastleSceneUIManager& bar, const nlohmann::json& s, std::shared_ptr<const nlohmann::json>& field,
+                  const char* key) {
+    field = SettingTemplate(bar, key, host::SettingOr(s, key, std::string()));
+}
+
 }  // namespace
+
+void CastleSceneUIManager::Configure(const nlohmann::json& s) { settings_ = std::make_shared<const nlohmann::json>(s); }
+
+void CastleSceneUIManager::ResolveSettings() {
+    static const nlohmann::json kNone = nlohmann::json::object();
+    const nlohmann::json& s = settings_ ? *settings_ : kNone;
+    Take(*this, s, scrollNumText, "scrollNumText", "UiText");
+    Take(*this, s, coinNumText, "coinNumText", "UiText");
+    Take(*this, s, levelNumText, "levelNumText", "UiText");
+    Take(*this, s, lifeText, "lifeText", "UiText");
+    Take(*this, s, lifeRecoveTimeText, "lifeRecoveTimeText", "UiText");
+    Take(*this, s, unlimitLifeImage, "unlimitLifeImage", "UiImage");
+    struct ButtonField {
+        host::Ref<host::Button>* field;
+        const char* key;
+    };
+    const ButtonField buttons[] = {{&lifeBtn, "lifeBtn"},         {&glodBtn, "glodBtn"},
+                                   {&scrollBtn, "scrollBtn"},     {&settingBtn, "settingBtn"},
+                                   {&inboxBtn, "inboxBtn"},       {&taskBtn, "taskBtn"},
+                                   {&enterGameBtn, "enterGameBtn"}, {&dailyBonusBtn, "dailyBonusBtn"},
+                                   {&limitOfferBtn, "limitOfferBtn"}, {&dailyOfferBtn, "dailyOfferBtn"},
+                                   {&SaleBtn, "SaleBtn"},         {&BankBtn, "BankBtn"},
+                                   {&ComboBtn, "ComboBtn"},       {&skipButton, "skipButton"}};
+    for (const auto& b : buttons) Take(*this, s, *b.field, b.key, "Button");
+    TakeObject(*this, s, LeftGrid, "LeftGrid");
+    TakeObject(*this, s, RightGrid, "RightGrid");
+    Take(*this, s, topMask, "topMask", "UiImage");
+    Take(*this, s, bottomMask, "bottomMask", "UiImage");
+    TakeObject(*this, s, upStartPosition, "upStartPosition");
+    TakeObject(*this, s, upEndPosition, "upEndPosition");
+    TakeObject(*this, s, downStartPosition, "downStartPosition");
+    TakeObject(*this, s, downEndPosition, "downEndPosition");
+    TakeObject(*this, s, Mask, "Mask");
+    TakeTemplate(*this, s, plotBubble, "plotBubble");
+    TakeTemplate(*this, s, bubble, "bubble");
+    TakeObject(*this, s, taskArrow, "taskArrow");
+    TakeObject(*this, s, transArrow, "transArrow");
+    Take(*this, s, SelectItemUI, "SelectItemUI", "SelectItemUIManager");
+    TakeObject(*this, s, comingTip, "comingTip");
+    TakeObject(*this, s, flyScrollStartPos, "flyScrollStartPos");
+    TakeTemplate(*this, s, flyImage, "flyImage");
+    TakeObject(*this, s, flyCoinEndPos, "flyCoinEndPos");
+    TakeObject(*this, s, stageRewardMidPosition, "stageRewardMidPosition");
+    Take(*this, s, stageRewardImage, "stageRewardImage", "UiImage");
+    Take(*this, s, lifeImage, "lifeImage", "UiImage");
+    Take(*this, s, goldImage, "goldImage", "UiImage");
+    Take(*this, s, BankNum, "BankNum", "UiText");
+    TakeObject(*this, s, BankTip, "BankTip");
+    Take(*this, s, BankTipText, "BankTipText", "UiText");
+    TakeTemplate(*this, s, BankObjTemplate, "BankObjTemplate");
+    TakeTemplate(*this, s, tailEffect, "tailEffect");
+    TakeObject(*this, s, BankPos, "BankPos");
+    TakeObject(*this, s, EnterGamePos, "EnterGamePos");
+    Take(*this, s, BankTime, "BankTime", "UiText");
+    Take(*this, s, ComboTime, "ComboTime", "UiText");
+}
+
+void CastleSceneUIManager::BindButtons() {
+    auto bind = [this](const host::Ref<host::Button>& b, void (CastleSceneUIManager::*handler)()) {
+        if (b) OnClick(&b->object(), *this, [this, handler] { (this->*handler)(); });
+    };
+    bind(lifeBtn, &CastleSceneUIManager::LifeBtnClick);
+    bind(glodBtn, &CastleSceneUIManager::GoldBtnClick);
+    bind(scrollBtn, &CastleSceneUIManager::ScrollBtnClick);
+    bind(settingBtn, &CastleSceneUIManager::SettingBtnClick);
+    bind(inboxBtn, &CastleSceneUIManager::InboxBtnClick);
+    bind(dailyBonusBtn, &CastleSceneUIManager::DailyBonusBtnClick);
+    bind(SaleBtn, &CastleSceneUIManager::SaleBtnClick);
+    bind(BankBtn, &CastleSceneUIManager::BankBtnClick);
+    bind(ComboBtn, &CastleSceneUIManager::ComboBtnClick);
+    bind(dailyOfferBtn, &CastleSceneUIManager::DailyOfferBtnClick);
+    bind(limitOfferBtn, &CastleSceneUIManager::LimitOfferBtnClick);
+    bind(taskBtn, &CastleSceneUIManager::TaskBtnClick);
+    bind(enterGameBtn, &CastleSceneUIManager::TransBtnClick);
+}
 
 void CastleSceneUIManager::OnWake() {
     SceneSingleton::OnWake();
+    ResolveSettings();
+    BindButtons();
+    if (taskArrow) taskArrowStartPosition = taskArrow->localPosition();
+    if (transArrow) transArrowStartPosition = transArrow->localPosition();
+    if (flyScrollStartPos)
+        if (host::Object* image = flyScrollStartPos->Find("Image")) scrollStartPos = image->localPosition();
+    PlaceUnderInterfaceRoot();
     ShopConfig::Load();
-    if (host::Object* top = object().Find("Top")) topShownY_ = top->localPosition().y;
-    if (host::Object* bottom = object().Find("Bottom")) bottomShownY_ = bottom->localPosition().y;
-    if (host::Object* panel = object().Find("SelectItemUI")) {
-        if (auto* picker = panel->Get<SelectItemUIManager>()) SelectItemUI = picker->ref<SelectItemUIManager>();
-        else DebugUtils::ContentError(object().Path(), "SelectItemUI carries no SelectItemUIManager");
-    }
-    if (host::Object* scrolls = object().Find("Top/Scrolls/Value"))
-        if (auto* text = scrolls->Get<host::UiText>()) scrollNumText = text->ref<host::UiText>();
+    MessageDispatcher::Instance().RegisterMessageHandler(
+        MessageDispatcherType::CloseAllDialogs,
+        MessageHandler(*this, "CloseAllDialogs", [this](std::uint32_t id, const std::any& a) { CloseAllDialogs(id, a); }));
+    registered_ = true;
+    BtnDisable();
     // Read now, not in the frame of the first long press.
     if (host::Resources::Exists(SelectItemLoading::kTemplatePath)) ringTemplate_ = host::LoadTemplate(SelectItemLoading::kTemplatePath);
 }
 
+void CastleSceneUIManager::OnEnable() {
+    if (enabledHandler_) return;
+    enabledHandler_ = true;
+    MessageDispatcher::Instance().RegisterMessageHandler(
+        MessageDispatcherType::ProcessPurchaseSuccess,
+        MessageHandler(*this, "ProcessPurchaseSuccess", [this](std::uint32_t, const std::any&) { UpdateBtnText(); }));
+}
+
+void CastleSceneUIManager::OnDisable() {
+    if (!enabledHandler_) return;
+    enabledHandler_ = false;
+    MessageDispatcher::Instance().UnRegisterMessageHandler(MessageDispatcherType::ProcessPurchaseSuccess,
+                                                           MessageHandler(this, "ProcessPurchaseSuccess", nullptr));
+}
+
 void CastleSceneUIManager::OnStart() {
+    UpdateOfferBtnState();
+    if (skipButton) skipButton->clicked.Add([self = ref<CastleSceneUIManager>()] {
+        if (self) self->HideMask();
+    });
+    if (transArrow) {
+        // The arrow bobs over Play while it shows.
+        auto r = transArrow->ref();
+        const host::Vec3 rest = transArrowStartPosition;
+        transArrowTweener = host::TweenVec3([r] { return r ? r->localPosition() : host::Vec3{}; },
+                                            [r](host::Vec3 v) { if (r) r->SetLocalPosition(v); },
+                                            {rest.x, rest.y + 18, rest.z}, 0.45f);
+        transArrowTweener->Easing(host::Ease::InOutQuad).Loop(-1, host::LoopMode::Yoyo);
+        host::Run(transArrowTweener, transArrow->aliveToken());
+    }
+    HideArrow();
+    MessageDispatcher::Instance().RegisterMessageHandler(
+        MessageDispatcherType::PressEsc, MessageHandler(*this, "PressEsc", [this](std::uint32_t id, const std::any& a) { PressEsc(id, a); }));
+    registered_ = true;
+    if (!isInitBtnPositionInfo) InitBtnPositionInfo();
+    if (UserDataManager::Instance().GetProgress() >= 4)
+        if (auto* ads = AdsController::Instance()) ads->ShowBanner();
     // A payment the last run left without an answer is checked again each time the castle shows.
     if (Purchaser* purchaser = Purchaser::Instance()) purchaser->RestorePurchases();
-    auto& bus = MessageDispatcher::Instance();
-    bus.RegisterMessageHandler(MessageDispatcherType::PressEsc,
-                               MessageHandler(*this, "PressEsc", [this](std::uint32_t id, const std::any& a) { PressEsc(id, a); }));
-    bus.RegisterMessageHandler(MessageDispatcherType::CloseAllDialogs,
-                               MessageHandler(*this, "CloseAllDialogs", [this](std::uint32_t id, const std::any& a) { CloseAllDialogs(id, a); }));
-    registered_ = true;
-    OnClick(object().Find("Bottom/PlayButton"), *this, [this] { EnterGameBtnClick(); });
-    RefreshCounters();
 }
 
 void CastleSceneUIManager::Destroy() {
@@ -71,172 +219,241 @@ void CastleSceneUIManager::Destroy() {
 
 void CastleSceneUIManager::OnDestroy() {
     Destroy();
+    OnDisable();
     SceneSingleton::OnDestroy();
 }
 
-static void SetGroup(host::Object& root, const char* name, bool shown) {
-    if (host::Object* g = root.Find(name)) g->SetActive(shown);
-}
+// ---- Arrival.
 
 void CastleSceneUIManager::ShowUI() {
-    BaseUIManager::ShowUI();
-    RefreshCounters();
+    object().SetActive(true);
+    if (!isInitBtnPositionInfo) InitBtnPositionInfo();
+    DebugUtils::Log(DebugType::Other, "CastleScene ShowUI");
+    UpdateBtnText();
+    UpdateBtnSprite();
+    SetBankNumText(BankDlg::CurrentBankNum);
+    if (auto* dialogs = Dialogs()) dialogs->MaskAllDlg();
+    MaskCastleUI();
+    BankCollectDelay = 0;
+    CheckBankActive();
+    if (!UserDataManager::Instance().GetIsBanking()) {
+        BankCollectDelay = 0;
+        if (BankBtn) BankBtn->object().SetActive(false);
+        AskArrivalDialogs(false);
+    } else if (CheckBankCollectCoin(BankCollectDelay, isMoreThan7k)) {
+        Timer::Schedule(this, BankCollectDelay, [this] { AfterBankFlight(); });
+    } else {
+        BankCollectDelay = 0;
+        AskArrivalDialogs(false);
+    }
+    object().SetActive(true);
+    ShowLevelDialog();
 }
 
-void CastleSceneUIManager::Slide(const char* group, bool shown) {
-    host::Object* g = object().Find(group);
-    if (!g) return;
-    const bool top = std::string_view(group) == "Top";
-    const float shownY = top ? topShownY_ : bottomShownY_;
-    const float endY = shown ? shownY : shownY + (top ? kTopSlide : kBottomSlide);
-    host::Engine::Get().tweens().KillByTag(g->Serial());
-    if (shown) g->SetActive(true);
-    else if (!g->activeSelf()) return;
-    const host::Vec3 at = g->localPosition();
-    if (at.y == endY) {
-        if (!shown) g->SetActive(false);
+void CastleSceneUIManager::AfterBankFlight() {
+    BankCollectDelay = 0;
+    AskArrivalDialogs(CheckShowBank());
+}
+
+void CastleSceneUIManager::AskArrivalDialogs(bool alreadyOpened) {
+    auto* manager = CastleSceneManager::Instance();
+    // Both are asked whatever the first answers.
+    const bool bonus = manager && manager->ShowDailyBonus();
+    const bool unlock = ShowUnLockDrop();
+    if (alreadyOpened || bonus || unlock) return;
+    CancelMaskCastleUI();
+    if (auto* dialogs = Dialogs()) dialogs->CancelMaskAllDlg();
+}
+
+bool CastleSceneUIManager::ShowUnLockDrop() {
+    auto& data = UserDataManager::Instance();
+    const int level = data.GetProgress();
+    for (int kind = 1; kind <= 6; ++kind) {
+        const bool unlocked = level >= GeneralConfig::ItemUnlockLevel[static_cast<std::size_t>(kind - 1)];
+        if (data.UnlockDrop(static_cast<DropType>(kind), unlocked)) return true;
+    }
+    return false;
+}
+
+bool CastleSceneUIManager::ShowLevelDialog() {
+    if (GlobalVariables::LevelFirstPass && UserDataManager::Instance().GetService().rateVersion != UserDataManager::AppVersionText())
+        GlobalVariables::LevelFirstPass = false;
+    return false;
+}
+
+bool CastleSceneUIManager::CheckBankActive() { return false; }
+
+void CastleSceneUIManager::UpdateBtnSprite() {
+    isNoMap = false;
+    auto& data = UserDataManager::Instance();
+    const int level = data.GetProgress();
+    // Only whether the level has a file counts here; the level reads and checks it when it starts.
+    if (!HotFixScript::LoadLevelData(level) && !host::Resources::Exists(LevelFile::ResourcePath(level))) {
+        isNoMap = true;
         return;
     }
-    auto tween = host::TweenLocalMove(*g, {at.x, endY, at.z}, kSlideTime);
-    tween->Tagged(g->Serial());
-    if (!shown) tween->WhenCompleted([r = g->ref()] {
-        if (r) r->SetActive(false);
-    });
+    data.Save();
 }
 
-void CastleSceneUIManager::HideAllBtn() {
-    buttonsShown = bottomShown = false;
-    Slide("Top", false);
-    Slide("Bottom", false);
+void CastleSceneUIManager::UpdateBtnText() {
+    auto& data = UserDataManager::Instance();
+    SetText(scrollNumText, std::to_string(data.GetScrollNum()));
+    SetText(coinNumText, std::to_string(data.GetCoin()));
+    SetText(levelNumText, std::to_string(data.GetProgress()));
+    SetText(lifeText, std::to_string(data.GetService().life));
 }
 
-void CastleSceneUIManager::HideTaskAndEnterGameBtn() {
-    bottomShown = false;
-    Slide("Bottom", false);
-}
+void CastleSceneUIManager::UpdateLifeNumberText() { SetText(lifeText, std::to_string(UserDataManager::Instance().GetService().life)); }
 
-void CastleSceneUIManager::ShowAllBtn() {
-    buttonsShown = bottomShown = true;
-    Slide("Top", true);
-    Slide("Bottom", true);
-    BtnEnable();
-    RefreshCounters();
-}
-
-static void SetButtons(host::Object& root, bool on) {
-    for (const char* group : {"Top", "Bottom"}) {
-        host::Object* g = root.Find(group);
-        if (!g) continue;
-        std::vector<host::Button*> buttons;
-        g->GetAllInChildren<host::Button>(buttons, true);
-        for (auto* b : buttons) b->interactable = on;
-    }
-}
-
-void CastleSceneUIManager::BtnEnable() { SetButtons(object(), true); }
-void CastleSceneUIManager::BtnDisable() { SetButtons(object(), false); }
-
-void CastleSceneUIManager::ShowChangeItemUI(host::Object& target, bool /*underBuildManager*/) {
-    ItemAnim* item = target.Get<ItemAnim>();
-    if (!item) {
-        DebugUtils::ContentError(target.Path(), "the style picker opened on an object that is no castle item");
-        return;
-    }
-    if (currSelectItem) currSelectItem->ShowImage(currSelectItem->SavedStyle());
-    currSelectItem = item->ref<ItemAnim>();
-    HideTaskAndEnterGameBtn();
-    BtnDisable();
-    // A picker on its way to another item goes there no more.
-    opening_.Stop();
-    opening_ = StartRoutine(OpenPicker(currSelectItem));
-}
-
-host::Routine CastleSceneUIManager::OpenPicker(host::Ref<ItemAnim> item) {
-    int style = host::Engine::Get().rng().Range(0, 3);
-    if (const int saved = item->SavedStyle(); saved != -1) style = saved;
-    item->SelectShowImage(style, true);
-    co_await host::Seconds(kPickerOpenDelay);
-    if (item && SelectItemUI) SelectItemUI->Show(*item);
-    co_return;
-}
-
-bool CastleSceneUIManager::GetSelectItemUIStatu() const { return SelectItemUI && SelectItemUI->object().activeInHierarchy(); }
-
-void CastleSceneUIManager::SelectItemCancelBtnClick() {
-    if (SelectItemUI) SelectItemUI->object().SetActive(false);
-    if (scrollNumText) scrollNumText->text = std::to_string(UserDataManager::Instance().GetService().scrollNum);
-    ShowAllBtn();
-}
-
-host::Object* CastleSceneUIManager::NewPressRing() {
-    if (!ringTemplate_) {
-        DebugUtils::ContentError(SelectItemLoading::kTemplatePath, "the long press's ring cannot be made: no such template");
-        return nullptr;
-    }
-    host::Object* ring = host::InstantiateJson(*ringTemplate_, &object(), SelectItemLoading::kTemplatePath);
-    if (!ring) return nullptr;
-    if (!ring->Get<SelectItemLoading>()) {
-        DebugUtils::ContentError(SelectItemLoading::kTemplatePath, "the ring carries no SelectItemLoading");
-        host::Engine::Get().Destroy(*ring);
-        return nullptr;
-    }
-    return ring;
-}
-
-host::Vec2 CastleSceneUIManager::BarSize() const {
-    if (auto* rect = object().Get<host::UiElement>()) return rect->size;
-    return {static_cast<float>(host::kCanvasWidth), static_cast<float>(host::kCanvasHeight)};
+void CastleSceneUIManager::UpdateOfferBtnState() {
+    const bool iap = SdkProxyController::IsIAP();
+    if (limitOfferBtn) limitOfferBtn->object().SetActive(iap && !UserDataManager::Instance().GetService().limitOfferReward);
+    if (dailyOfferBtn) dailyOfferBtn->object().SetActive(iap);
 }
 
 void CastleSceneUIManager::MaskCastleUI() {
     GlobalVariables::IsMaskCastleUI = true;
-    SetGroup(object(), "Mask", true);
+    if (Mask) Mask->SetActive(true);
 }
 
 void CastleSceneUIManager::CancelMaskCastleUI() {
     GlobalVariables::IsMaskCastleUI = false;
-    SetGroup(object(), "Mask", false);
+    if (Mask) Mask->SetActive(false);
+}
+
+std::string CastleSceneUIManager::BankText(int amount) {
+    return amount < kBankCap ? std::to_string(amount) : LanguageConfig::GetString("UI_Full");
+}
+
+void CastleSceneUIManager::SetBankNumText(int amount) { SetText(BankNum, BankText(amount)); }
+
+// ---- The life timer.
+
+std::string CastleSceneUIManager::FormatRemainingTime(std::int64_t remaining) {
+    const auto t = static_cast<std::int32_t>(std::clamp<std::int64_t>(remaining, INT32_MIN, INT32_MAX));
+    const std::int32_t h = t / 3600, r = t % 3600, m = r / 60, s = r % 60;
+    if (t >= 3600) return TwoDigits(h) + ":" + TwoDigits(m);
+    if (r >= 60) return TwoDigits(m) + ":" + TwoDigits(s);
+    if (s >= 1) return "00:" + TwoDigits(s);
+    return LanguageConfig::GetString("UI_Full");
+}
+
+void CastleSceneUIManager::SetLifeTimeText(const std::string& text) {
+    if (lifeRecoveTimeText && lifeRecoveTimeText->text != text) lifeRecoveTimeText->text = text;
+}
+
+void CastleSceneUIManager::UpdateTimeText() {
+    const UserData& d = UserDataManager::Instance().GetService();
+    const std::int64_t now = TimeHelper::LocalSeconds();
+    if (d.unlimitedLife) {
+        if (unlimitLifeImage && !unlimitLifeImage->object().activeSelf()) unlimitLifeImage->object().SetActive(true);
+        if (lifeText && !lifeText->text.empty()) lifeText->text.clear();
+        SetLifeTimeText(FormatRemainingTime(TimeHelper::SecondsLeft(d.unlimitedLifeStartTM, d.unlimitedLifeTM, now)));
+    } else {
+        if (unlimitLifeImage && unlimitLifeImage->object().activeSelf()) unlimitLifeImage->object().SetActive(false);
+        if (d.life >= GeneralConfig::LifeTotal) SetLifeTimeText(LanguageConfig::GetString("UI_Full"));
+        else if (d.lifeConsumeTime != -1)
+            SetLifeTimeText(FormatRemainingTime(TimeHelper::SecondsLeft(d.lifeConsumeTime, GeneralConfig::LifeRecoverTime, now)));
+    }
+}
+
+void CastleSceneUIManager::OnFrame() {
+    UpdateTimeText();
+    // The sale button never shows in this version.
+    if (SaleBtn && SaleBtn->object().activeSelf()) SaleBtn->object().SetActive(false);
+}
+
+// ---- Level entry and the buttons.
+
+void CastleSceneUIManager::OpenPreLevel() {
+    UserDataManager::Instance().Save();
+    Open(DialogType::EnterGameDlg);
+}
+
+void CastleSceneUIManager::TransBtnClick() {
+    if (isNoMap) {
+        if (comingTip) {
+            comingTip->SetActive(false);
+            comingTip->SetActive(true);
+        }
+        return;
+    }
+    UserData& d = UserDataManager::Instance().GetService();
+    if (d.life == 0 && !d.unlimitedLife) {
+        Open(DialogType::GetLifeDlg);
+        return;
+    }
+    // There is no level map to choose from: Play always offers the level reached, the next one after a win.
+    d.curLevel = d.level;
+    OpenPreLevel();
+}
+
+void CastleSceneUIManager::OpenPlayMenu(int level) {
+    UserData& d = UserDataManager::Instance().GetService();
+    if (d.life == 0 && !d.unlimitedLife) {
+        Open(DialogType::GetLifeDlg);
+        return;
+    }
+    d.curLevel = level;
+    OpenPreLevel();
+}
+
+static void FinishShowingTutorial() {
+    if (!GlobalVariables::ShowingTutorial) return;
+    if (auto* tutorial = TutorialManager::Instance()) tutorial->FinishTutorial();
+}
+
+void CastleSceneUIManager::TaskBtnClick() {
+    Open(DialogType::TaskAndRoleDlg, std::string("HideDown"));
+    FinishShowingTutorial();
+}
+
+void CastleSceneUIManager::DoTaskBtnClick(int, host::Vec3, int costScrollNum) {
+    SetText(scrollNumText, std::to_string(UserDataManager::Instance().GetScrollNum() - costScrollNum));
+    FinishShowingTutorial();
+}
+
+void CastleSceneUIManager::ShakeInBoxBtn(bool) {}
+
+void CastleSceneUIManager::HideTaskPanel() {
+    if (auto* dialogs = Dialogs())
+        if (auto* tasks = dynamic_cast<TaskAndRoleDlg*>(dialogs->Get(DialogType::TaskAndRoleDlg))) tasks->HideSelf();
+}
+
+void CastleSceneUIManager::LifeBtnClick() { Open(DialogType::GetLifeDlg); }
+void CastleSceneUIManager::ScrollBtnClick() { Open(DialogType::HelpDlg); }
+void CastleSceneUIManager::SettingBtnClick() { Open(DialogType::SettingDlg); }
+void CastleSceneUIManager::InboxBtnClick() { Open(DialogType::InboxDlg); }
+
+void CastleSceneUIManager::GoldBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenShopDlg("BuyInCastleScene", DialogType::None);
+}
+
+void CastleSceneUIManager::DailyBonusBtnClick() {
+    if (auto* manager = CastleSceneManager::Instance()) manager->CheckDailyBonus();
+    Open(DialogType::DailyBonusDlg);
+}
+
+void CastleSceneUIManager::SaleBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenSaleDlg(0, false, DialogType::None);
+}
+void CastleSceneUIManager::BankBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenBankDlg(0, true, DialogType::None);
+}
+void CastleSceneUIManager::ComboBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenComboDlg(0, true, DialogType::None);
+}
+void CastleSceneUIManager::DailyOfferBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenDailyOfferDlg(0, true, DialogType::None);
+}
+void CastleSceneUIManager::LimitOfferBtnClick() {
+    if (auto* dialogs = Dialogs()) dialogs->OpenLimitOfferDlg(0, true, DialogType::None);
 }
 
 void CastleSceneUIManager::PressEsc(std::uint32_t, const std::any&) {
-    auto* dialogs = DialogManagerTemp::Instance();
+    auto* dialogs = Dialogs();
     if ((dialogs && dialogs->IsDialogShowing()) || GlobalVariables::IsMaskCastleUI || GlobalVariables::IsMaskDialog) return;
-    if (auto* sdk = SdkProxyController::Instance()) sdk->Exit(nullptr, nullptr);
-}
-
-void CastleSceneUIManager::CloseAllDialogs(std::uint32_t, const std::any&) {
-    // Once no dialog is open, wait 0.2 s and slide the buttons back in.
-    auto self = ref<CastleSceneUIManager>();
-    auto waited = std::make_shared<float>(0.0f);
-    UpdateManager::Instance()->AddNormalUpdateToManager(MakeAction([self, waited](float dt) {
-        if (!self) return true;
-        if (host::Engine::Get().activeScene().name() != "CastleScene") return true;
-        auto* dialogs = DialogManagerTemp::Instance();
-        if (dialogs && dialogs->IsDialogShowing()) return false;
-        *waited += dt;
-        if (*waited < 0.2f) return false;
-        self->ShowAllBtn();
-        return true;
-    }));
-}
-
-void CastleSceneUIManager::EnterGameBtnClick() {
-    auto* dialogs = DialogManagerTemp::Instance();
-    if (!dialogs || dialogs->IsDialogShowing()) return;
-    auto& d = UserDataManager::Instance().GetService();
-    dialogs->ShowDialog(d.life > 0 ? DialogType::EnterGameDlg : DialogType::GetLifeDlg, {}, DialogType::None);
-}
-
-void CastleSceneUIManager::RefreshCounters() {
-    auto& d = UserDataManager::Instance().GetService();
-    auto set = [this](const char* path, const std::string& text) {
-        if (host::Object* o = object().Find(path))
-            if (auto* t = o->Get<host::UiText>()) t->text = text;
-    };
-    set("Top/Coins/Value", std::to_string(d.coin));
-    set("Top/Lives/Value", std::to_string(d.life));
-    set("Top/Scrolls/Value", std::to_string(d.scrollNum));
-    set("Bottom/PlayButton/Level", "Level " + std::to_string(d.level));
+    if (auto* sdk = SdkProxyController::Instance()) sdk->Exit([] { host::Engine::Get().RequestQuit(); }, nullptr);
 }
 
 }  // namespace fh

@@ -20,6 +20,7 @@
 #include "core/loop/UpdateManager.h"
 #include "core/scene/SceneTransManager.h"
 #include "level/controller/LevelFile.h"
+#include "meta/lives/LifeManager.h"
 #include "host/animator.h"
 #include "host/components.h"
 #include "host/platform.h"
@@ -103,6 +104,8 @@ void InitGame::OnWake() {
         engine.RequestQuit();
         return;
     }
+    // The lives keeper lives as long as this object, across every scene; it reads the save just loaded.
+    if (!object().Get<LifeManager>()) object().Add<LifeManager>();
     // 8. 60 frames a second
     engine.clock().targetFrameRate = 60;
     // 9.

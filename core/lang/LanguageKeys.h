@@ -12,7 +12,8 @@ namespace fh {
     /* start-up, title and loading */                                                                   \
     X(Main_Updating) X(Main_Play) X(LoadingDlg_Loading)                                                  \
     /* castle bar, bank and sale */                                                                     \
-    X(UI_Full) X(BankTime_Days) X(Bank_Detail) X(Bank_Detail7000) X(Bank_Detail12000) X(KittyBank_Buy)    \
+    X(UI_Full) X(UI_MoreLevelsComing) X(BankTime_Days) X(Bank_Detail) X(Bank_Detail7000)                 \
+    X(Bank_Detail12000) X(KittyBank_Buy)                                                                 \
     X(Network_Unavailable) X(Free) X(Coins) X(Rewarded) X(UnlimitedLives) X(Time_Hour) X(Time_Minute)      \
     /* purchases */                                                                                     \
     X(PurchaseSuccessDlg_Congratulations) X(PurchaseSuccessDlg_Canceled)                                 \

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "host/engine.h"
 
@@ -38,6 +39,14 @@ TimeHelper::Date TimeHelper::LocalDate() {
     d.month = std::atoi(s.substr(a + 1, b - a - 1).c_str());
     d.day = std::atoi(s.substr(b + 1).c_str());
     return d;
+}
+
+std::int64_t TimeHelper::SecondsLeft(std::int64_t start, std::int64_t length, std::int64_t now) {
+    std::int64_t out = 0;
+    const auto top = std::numeric_limits<std::int64_t>::max(), bottom = std::numeric_limits<std::int64_t>::min();
+    if (__builtin_add_overflow(start, length, &out)) out = length > 0 ? top : bottom;
+    if (__builtin_sub_overflow(out, now, &out)) out = now < 0 ? top : bottom;
+    return out;
 }
 
 }  // namespace fh

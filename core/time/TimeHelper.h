@@ -23,6 +23,9 @@ public:
     };
     // Today's local date, read back from "yyyy:MM:dd" as the record's day checks do.
     static Date LocalDate();
+    // Seconds left of a period that began at `start` and lasts `length`, at `now`: start + length -
+    // now, held at the 64-bit bounds instead of wrapping, since a damaged save may hold any times.
+    static std::int64_t SecondsLeft(std::int64_t start, std::int64_t length, std::int64_t now);
 };
 
 }  // namespace fh

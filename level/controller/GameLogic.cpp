@@ -9,7 +9,9 @@
 #include "core/events/GlobalVariables.h"
 #include "core/save/SaveWriter.h"
 #include "core/events/MessageDispatcher.h"
+#include "host/animator.h"
 #include "host/components.h"
+#include "host/object_tweens.h"
 #include "host/draw_list.h"
 #include "host/engine.h"
 #include "host/ui_input.h"
@@ -35,6 +37,8 @@
 #include "level/render/RenderManager.h"
 #include "match3/DealElementTool.h"
 #include "match3/PingYuType.h"
+#include "platform/analytics/AnalyticsRecorder.h"
+#include "platform/analytics/SdkManager.h"
 
 namespace fh {
 
@@ -64,22 +68,23 @@ void GameLogic::OnDestroy() {
     boardArray.clear();
 }
 
-void GameLogic::MoveMap(int map, std::function<void()> arrived) {
+void GameLogic::MoveMap(int map, std::function<void()> arrived, int oldIndex, Board* asking) {
     if (map < 0 || static_cast<std::size_t>(map) >= boardArray.size()) {
         DebugUtils::LogError(DebugType::Other, "no board " + std::to_string(map) + " in this level");
         return;
     }
     MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
-    const int from = currMap;
-    for (auto& b : boardArray) b->canCheckMapChange = false;
-    boardArray[static_cast<std::size_t>(map)]->canCheckMapChange = true;
+    const int from = oldIndex == CurrentMap ? currMap : oldIndex;
+    // The asking board holds its own board checks back; the board in play takes them up again.
+    if (asking) asking->canCheckMapChange = true;
+    if (currentBoard) currentBoard->canCheckMapChange = false;
     currMap = map;
     isMapMoving = true;
     // Play moves to the new board once it stands in view.
-    auto done = [this, map, arrived = std::move(arrived)] {
-        if (static_cast<std::size_t>(map) < boardArray.size()) currentBoard = boardArray[static_cast<std::size_t>(map)].get();
-        isMapMoving = false;
+    auto done = [this, arrived = std::move(arrived)] {
+        if (static_cast<std::size_t>(currMap) < boardArray.size()) currentBoard = boardArray[static_cast<std::size_t>(currMap)].get();
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
+        isMapMoving = false;
         if (arrived) arrived();
     };
     if (!BoardParent) {
@@ -88,12 +93,15 @@ void GameLogic::MoveMap(int map, std::function<void()> arrived) {
     }
     // Boards hang BoardSpacing apart in the parent's own units, so the slide is scaled with it.
     host::Vec3 target = BoardParent->localPosition();
-    target.x -= BoardSpacing * BoardParent->localScale().x * static_cast<float>(map - from);
+    target.x += BoardSpacing * BoardParent->localScale().x * static_cast<float>(from - map);
     AreaMoveTool::DoMapChange(*BoardParent, target, MapMoveTime, std::move(done));
 }
 
 void GameLogic::OnMoveCountChanged() {
     if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->SetMoveText(levelData.move - TotleMoveCount());
+    // A hint waiting to show belongs to the board before the move.
+    if (coroutin.Valid()) coroutin.Stop();
+    coroutin = {};
     if (TotleMoveCount() < levelData.move) {
         isDestroyAnyThing = true;
         return;
@@ -103,20 +111,32 @@ void GameLogic::OnMoveCountChanged() {
 }
 
 void GameLogic::LoseAction() {
+    // A cascade of the last move met the last target meanwhile.
     if (isFinish) return;
-    DebugUtils::Log(DebugType::Other, "Game Lose Level " + std::to_string(UserDataManager::Instance().GetService().curLevel));
+    UserDataManager& data = UserDataManager::Instance();
+    UserData& user = data.GetService();
+    DebugUtils::Log(DebugType::Other, "Game Lose Level " + std::to_string(user.curLevel));
+    // The targets still missing at the first loss of the attempt; the report below carries them.
     if (continueNum == 0)
         for (std::size_t k = 1; k < tarIDArray.size() && k - 1 < target.size(); ++k) {
             const std::size_t slot = static_cast<std::size_t>(tarIDArray[k]);
             target[k - 1] = slot < levelData.targetListByCollect.size() ? levelData.targetListByCollect[slot] : 0;
         }
-    ++continueNum;
-    isLost = true;
     {
         // The record and the level report go to the writer together.
         SaveWriter::Batch handOver;
         StartAnalyticsIEnumerator(2);
+        // Out of lives at this level: told once per record.
+        if (user.life <= 0 && !user.NoLifeLevelSend && SdkManager::InEventBounds(user.coin, user.scrollNum)) {
+            const std::string level = std::to_string(user.level);
+            AnalyticsRecorder::Event("NoLifeLevel", {{"NoLifeLevel", level}});
+            AnalyticsRecorder::Event("NoLifeLevelCalculate", {{"NoLifeLevel", level}}, user.level);
+            user.NoLifeLevelSend = true;
+            data.Save();
+        }
     }
+    ++continueNum;
+    isLost = true;
     if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->ShowDialog(DialogType::GameLoseDlg);
 }
 
@@ -250,11 +270,105 @@ void GameLogic::PressEsc(std::uint32_t, const std::any&) {
     else if (dialogs) dialogs->ShowDialog(DialogType::QuitLevelDlg);
 }
 
-void GameLogic::TryToMoveCamera(std::uint32_t, const std::any&) {}
+void GameLogic::TryToMoveCamera(std::uint32_t, const std::any& arg) {
+    Board* const* asked = std::any_cast<Board*>(&arg);
+    if (!asked || !*asked || !currentBoard) return;
+    Board& board = **asked;
+    // The first jewel not on its way out, rows upward and columns rightward.
+    const Element* jewel = nullptr;
+    const int rows = std::min(currentBoard->MaxRow, board.MaxRow), cols = std::min(currentBoard->MaxCol, board.MaxCol);
+    for (int row = 0; row < rows && !jewel; ++row)
+        for (int col = 0; col < cols; ++col) {
+            const Cell* cell = board.GetCell(row, col);
+            const Element* e = cell ? cell->element() : nullptr;
+            if (e && e->IsJewel() && !e->removed) {
+                jewel = e;
+                break;
+            }
+        }
+    MessageDispatcher& bus = MessageDispatcher::Instance();
+    if (!jewel) {
+        // No jewel on the board: while jewels are still wanted the view goes back to the first area.
+        constexpr std::size_t jewelSlot = 10;
+        const std::vector<int>& wanted = levelData.targetListByCollect;
+        if (jewelSlot < wanted.size() && wanted[jewelSlot] >= 1) bus.SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(&board, 0));
+        return;
+    }
+    if (GetHaveElementAndCellTool::CheckCellInCrrentArea(board, *jewel) &&
+        !GetHaveElementAndCellTool::CheckCellInNextArea(board, *jewel))
+        return;
+    for (int area = static_cast<int>(board.data.areaList.size()) - 1; area >= 0; --area)
+        if (GetHaveElementAndCellTool::CheckCellInCustomArea(board, *jewel, area)) {
+            bus.SendMessage(MessageDispatcherType::MoveArea, MoveAreaInfo(&board, area));
+            return;
+        }
+}
 
 void GameLogic::GameEnd(std::uint32_t, const std::any&) {
+    // The win chain and a skip of it may both ask; the level ends once.
+    if (gameEnded_) return;
+    gameEnded_ = true;
+    UpdateManager* loop = UpdateManager::Instance();
+    if (loop) loop->PauseGame();
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->setIsCanSkipFinish(false);
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
     GlobalVariables::ChallenageNum = -1;
     GlobalVariables::probabilityList.reset();
+    FadeOutBoard();
+    auto openWinDialog = [this] {
+        for (BoardView* v : boardViews)
+            if (v) v->object().SetActive(false);
+        if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) {
+            dialogs->CloseAllDialogs();
+            dialogs->ShowDialog(DialogType::GameWinDlg);
+        }
+    };
+    if (!loop) {
+        openWinDialog();
+        return;
+    }
+    // On the general list: the level is paused by now.
+    const std::weak_ptr<host::AliveToken> me = aliveToken();
+    auto waited = std::make_shared<float>(0.0f);
+    loop->AddNormalUpdateToManager(MakeAction([me, waited, openWinDialog](float dt) {
+        if (me.expired()) return true;
+        if (*waited > WinDialogDelay) {
+            openWinDialog();
+            return true;
+        }
+        *waited += dt;
+        return false;
+    }));
+}
+
+void GameLogic::FadeOutBoard() {
+    if (static_cast<std::size_t>(currMap) >= boardViews.size() || !boardViews[static_cast<std::size_t>(currMap)]) return;
+    host::Object& root = boardViews[static_cast<std::size_t>(currMap)]->object();
+    // Not the level's tweens: those stand still while the level is paused.
+    std::vector<host::Sprite*> sprites;
+    root.GetAllInChildren(sprites);
+    for (host::Sprite* s : sprites) host::TweenFadeSprite(*s, 0.0f, BoardFadeTime);
+    // Effects drawn with a material fade the colour it has, the tint first.
+    std::vector<host::MeshRenderer*> meshes;
+    root.GetAllInChildren(meshes);
+    for (host::MeshRenderer* m : meshes) {
+        const bool tint = m->material.HasColor(host::Material::kTintColor);
+        if (!tint && !m->material.HasColor(host::Material::kColor)) continue;
+        const char* property = tint ? host::Material::kTintColor : host::Material::kColor;
+        // A skeletal animation drawn with the colour would set it again: it stops.
+        if (!tint)
+            if (auto* anim = m->object().Get<host::Animator>()) anim->Stop();
+        auto r = m->ref<host::MeshRenderer>();
+        host::Run(host::TweenFloat([r, property] { return r ? r->material.GetColor(property).a : 0.0f; },
+                                   [r, property](float a) {
+                                       if (!r) return;
+                                       host::Color c = r->material.GetColor(property);
+                                       c.a = a;
+                                       r->material.SetColor(property, c);
+                                   },
+                                   0.0f, EffectFadeTime),
+                  m->aliveToken());
+    }
 }
 
 host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {
@@ -270,8 +384,22 @@ void GameLogic::StepEndUpdate(float dt) {
     StepFinish += dt;
     if (StepFinish <= StillTime || StepFinish >= 30000.0f || currentBoard->movingCount() >= 1) return;
     if (SkillManager* skills = SkillManager::Instance(); skills && skills->GetIsSkilling()) return;
-    StepFinish = 300000000.0f;  // off until something moves again
-    PlayerControlFinish(*currentBoard);
+    Board& board = *currentBoard;
+    // After a spent move the fish swim and the belts run, once each; the step ends when neither
+    // starts in this frame (the belts hold the board moving until they are done).
+    bool fishStarted = false;
+    if (!board.FishCellDic.empty() && isMoveCountReduce && IsReadyToFindFish) {
+        IsReadyToFindFish = false;
+        StartFindFish(board);
+        fishStarted = true;
+    }
+    if (!board.transporterCellDic.empty() && isMoveCountReduce && IsReadyToTrasport) {
+        IsReadyToTrasport = false;
+        StartTransporter(board);
+    } else if (!fishStarted) {
+        StepFinish = 300000000.0f;  // off until something moves again
+        PlayerControlFinish(board);
+    }
 }
 
 namespace {
@@ -345,6 +473,7 @@ void GameLogic::PlayerControlFinish(Board& board) {
     isDestroyWhiteCloud = isDestroyBlackCloud = isDestroyAnyThing = false;
 
     Board* b = &board;
+    const std::weak_ptr<host::AliveToken> boardAlive = board.aliveToken();
     auto finish = [this, b] {
         if (currMap < static_cast<int>(boardArray.size()) - 1 && !isMapMoving) {
             if (ProcessTool::targetIsZero(*b)) {
@@ -357,11 +486,8 @@ void GameLogic::PlayerControlFinish(Board& board) {
                 return;
             }
         }
-        if (isDie(*b)) {
-            if (IsRefeshElement(*b)) return;
-            // No animated reshuffle available: reshuffle at once.
-            IsRefeshElementByInit(*b);
-        }
+        // The dead-board check is also the hint search.
+        if (IsRefeshElement(*b)) return;
         MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, true);
     };
     UpdateManager* loop = UpdateManager::Instance();
@@ -371,7 +497,9 @@ void GameLogic::PlayerControlFinish(Board& board) {
     }
     // After the wait, and at least one frame later, as every level job.
     auto counted = std::make_shared<float>(0.0f);
-    loop->AddUpdateToManager(MakeAction([counted, wait, finish](float frame) {
+    const std::weak_ptr<host::AliveToken> me = aliveToken();
+    loop->AddUpdateToManager(MakeAction([counted, wait, finish, me, boardAlive](float frame) {
+        if (me.expired() || boardAlive.expired()) return true;
         if (*counted > wait) {
             finish();
             return true;
@@ -404,7 +532,7 @@ void GameLogic::MoveMapRequest(std::uint32_t, const std::any& arg) {
         DebugUtils::LogError(DebugType::Other, "MoveMap without a target board");
         return;
     }
-    MoveMap(info->newAreaIndex);
+    MoveMap(info->newAreaIndex, {}, info->oldAreaIndex, info->board);
 }
 
 void GameLogic::setTipTarget(std::optional<RemoveCheckInfo> info) {
@@ -414,7 +542,10 @@ void GameLogic::setTipTarget(std::optional<RemoveCheckInfo> info) {
 
 void GameLogic::setBomb(Element* piece) {
     _bomb = piece;
-    if (piece) EffectTipBomb = piece;
+    if (piece) {
+        EffectTipBomb = piece;
+        effectTipBombAlive_ = piece->aliveToken();
+    }
 }
 
 void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
@@ -423,6 +554,23 @@ void GameLogic::SetTipTarget(const RemoveCheckInfo& info) {
     if (!kept || info.type > kept->type || (info.type == kept->type && info.totalWeight > kept->totalWeight))
         setTipTarget(info);
 }
+
+namespace {
+
+// Whether `moved`, swapped into `at` from `from`, can make anything there: a plain piece needs one
+// of its colour beside it (every run and square has that), so the match test is spared the others.
+bool MayMatchAt(const Board& board, const Element& moved, const Cell& at, const Cell& from) {
+    if (!moved.IsStandard()) return true;
+    constexpr int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps) {
+        const Cell* n = board.GetCell(at.row + s[0], at.col + s[1]);
+        if (!n || n == &from) continue;
+        if (const Element* e = n->element(); e && e->color == moved.color) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool GameLogic::isDie(Board& board) {
     setTipTarget(std::nullopt);
@@ -447,6 +595,7 @@ bool GameLogic::isDie(Board& board) {
             for (Cell* other : GetHaveElementAndCellTool::GetCellAround4(board, row, col)) {
                 Element* partner = other->element();
                 if (!partner || partner->typeCode() < 1 || partner->typeCode() > 14 || other->topElement) continue;
+                if (!MayMatchAt(board, *partner, *cell, *other)) continue;
                 swapPieces(*cell, *other);
                 RemoveCheckInfo info = RemoveMatchTool::RemoveMatchCheck(board, *partner, false);
                 swapPieces(*cell, *other);
@@ -462,8 +611,8 @@ bool GameLogic::isDie(Board& board) {
 
 bool GameLogic::IsRefeshElementByInit(Board& board) {
     if (!isDie(board)) return false;
+    DebugUtils::Log(DebugType::Other, "死局！");
     for (int k = 0; k < MaxRefresh; ++k) {
-        DebugUtils::Log(DebugType::Other, "死局！");
         board.RefreshBoard();
         if (!isDie(board)) {
             DebugUtils::Log(DebugType::Other, "刷新成功！");

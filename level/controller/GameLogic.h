@@ -143,9 +143,12 @@ public:
     static constexpr float TopReserve = 2.2f;
     static constexpr float BottomReserve = 0.6f;
 
-    // Switches play to board `map` and slides the row of boards there over MapMoveTime; `arrived`
-    // runs when it stands. An index outside the level is logged and ignored.
-    void MoveMap(int map, std::function<void()> arrived = {});
+    // Switches play to board `map` and slides the row of boards BoardSpacing per index from
+    // `oldIndex` (CurrentMap: the board in play) over MapMoveTime; `arrived` runs when it stands.
+    // `asking` is the board whose step asked for it (the board in play when none). An index outside
+    // the level is logged and ignored.
+    static constexpr int CurrentMap = 9999;
+    void MoveMap(int map, std::function<void()> arrived = {}, int oldIndex = CurrentMap, Board* asking = nullptr);
     static constexpr float MapMoveTime = 2.0f;
 
     // The hint search and dead-board test: notes the highest special of the current area and offers
@@ -170,16 +173,23 @@ public:
     // The bus requests: move the current board to another area, or play another board.
     void MoveArea(std::uint32_t id, const std::any& info);
     void MoveMapRequest(std::uint32_t id, const std::any& info);
-    // Follows the jewel to the area that holds it (jewel messages).
+    // Follows the jewel to the area that holds it (jewel messages): the highest area whose window
+    // holds the board's first jewel, unless it stands in the current area and not in the next; with
+    // no jewel left while jewels are still wanted, back to area 0.
     void TryToMoveCamera(std::uint32_t id, const std::any& board);
-    // The level is won and its bonus is over: the next level starts at attempt 0 with its own weights.
+    // The level is won and its bonus is over: the level pauses and input closes, the next level starts
+    // at attempt 0 with its own weights, the board fades out and, WinDialogDelay later (on the general
+    // list, so while paused), the boards are hidden, every dialog closes and the win dialog opens.
     void GameEnd(std::uint32_t id, const std::any& arg);
+    static constexpr float BoardFadeTime = 0.5f;   // sprites
+    static constexpr float EffectFadeTime = 0.3f;  // materials' "_TintColor" or "_Color"
+    static constexpr float WinDialogDelay = 0.35f;
 
     // ---- The outcome of an attempt. The moves are counted by the rules; when the last one is used
     // with targets still open, the lose path waits for a still board and opens the lose dialog.
     void LoseAction();
     int continueNum = 0;  // how often the lose path ran in this attempt
-    bool isLost = false;  // the lose dialog is up
+    bool isLost = false;  // the lose dialog has opened in this attempt
     // The win bookkeeping: the level's coins (base plus the specials' values), scrolls and the
     // bank share, the next level, the life back, saved. Once per won level.
     void SettleAccounts(const std::vector<Cell*>& bombCells, const std::vector<ElementType>& bombTypes);
@@ -191,13 +201,37 @@ public:
     int DropUseNum = 0;          // in-level tools used in this attempt
     int watchVideoAddMoves = 0;  // the interface's moves-by-video offer
     int watchVideoContinue = 0;  // video continues taken in this attempt
-    // Cells a fish swam out of during the current swim.
+    // The stars of the won level: 3, or 2 when moves were added.
+    int stars = 0;
+    // Cells a fish swam out of during the current swim: true when it was left without a piece,
+    // false when the piece the fish swapped with moved in. A cell recorded again keeps the later
+    // record, which is what it holds at the end.
     std::map<Cell*, bool> MovedFishCell;
+
+    // ---- Conveyor belts and fish (their own source file), once per step with a spent move.
+    // Every belt carries the pieces of both layers on it one cell on; the board counts as moving
+    // until the end check, BeltCheckTime after the start.
+    void StartTransporter(Board& board);
+    // Every fish that may still swim starts towards its cat.
+    void StartFindFish(Board& board);
+    // One swim step of `fish`: a swap with the piece ahead, or a hit on the top layer ahead.
+    void MoveFinsh(Board& board, Element* fish);
+    // The end of a swim: cells left without a piece are cleared, the pieces the fish swapped with
+    // are tested for matches and falls.
+    void FinishFishSwim(Board& board);
+    static constexpr float BeltStepTime = 0.36f;
+    static constexpr float BeltScrollTime = 0.31f;  // the tracks scroll until then
+    static constexpr float BeltCheckTime = 0.41f;
+    static constexpr float BeltSoundGap = 0.1f;
+    static constexpr float FishStepTime = 0.2f;
+    static constexpr float FishRetryTime = 0.1f;
+    static constexpr float FishEndTime = 0.23f;
 
     // ---- Hints, auto-play and the in-play reshuffle (their own source file).
     // Once per frame after the step end: the hint wait, and the developer auto-play.
     void HintUpdate(float dt);
-    // Stops a running hint (bus handler of SwitchElement and DoubleClickSuccess).
+    // Stops a running hint and its look on the cells of the last hinted move and special (bus
+    // handler of SwitchElement and DoubleClickSuccess).
     void StopTip(std::uint32_t id, const std::any& board);
     // Plays a candidate move unless the level is finished.
     void AutoMatch(const RemoveCheckInfo& info);
@@ -249,12 +283,15 @@ protected:
 
 private:
     void FitToScreen();
+    // The current board's pieces and effects fade out (GameEnd).
+    void FadeOutBoard();
     // Builds board record `index` from GameTemplate under BoardParent; false (logged) when it cannot.
     bool BuildBoard(int index);
     void EndTour();
     // The armed hammer or spoon falls on `cell`.
     void UseTool(Board& board, Cell& cell);
     bool startTried = false;
+    bool gameEnded_ = false;
     bool touring_ = false;
     bool mapTour_ = false;
     float boardsHomeX_ = 0;  // where BoardParent stands with the first board in view
@@ -263,6 +300,7 @@ private:
     bool autoSearchPending_ = false;  // input opened since auto-play last looked for a move
     std::optional<RemoveCheckInfo> _tipTarget;
     Element* _bomb = nullptr;
+    std::weak_ptr<host::AliveToken> effectTipBombAlive_;
 };
 
 }  // namespace fh

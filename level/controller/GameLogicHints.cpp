@@ -14,10 +14,6 @@
 
 namespace fh {
 
-namespace {
-
-}  // namespace
-
 void GameLogic::RegisterHintHandlers() {
     UnregisterHintHandlers();
     MessageDispatcher& bus = MessageDispatcher::Instance();
@@ -98,6 +94,9 @@ void GameLogic::StopTip(std::uint32_t, const std::any&) {
     if (EffectTipTarget)
         for (Element* piece : EffectTipTarget->PresentPieces())
             if (Cell* cell = piece->cell()) cells.push_back(cell);
+    // The hinted special, while its board still keeps it.
+    if (EffectTipBomb && !effectTipBombAlive_.expired())
+        if (Cell* cell = EffectTipBomb->cell()) cells.push_back(cell);
     DelReapet(cells);
     RenderManager::Send(RenderMessageType::StopTip, cells);
 }

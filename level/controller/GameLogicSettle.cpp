@@ -5,16 +5,17 @@
 #include <limits>
 #include <string>
 
-#include "core/config/GeneralConfig.h"
 #include "core/config/PlayGameData.h"
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
 #include "core/save/SaveWriter.h"
 #include "level/controller/GameLogic.h"
+#include "level/controller/LevelMap.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"
 #include "match3/ProcessTool.h"
+#include "meta/lives/LifeManager.h"
 
 namespace fh {
 
@@ -23,17 +24,6 @@ namespace {
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(
         std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// The life the attempt took comes back, within the cap; a full count stops the recovery clock.
-void ReturnLife(UserData& user) {
-    const int lives = user.life + 1;
-    if (lives >= GeneralConfig::LifeTotal) {
-        user.life = GeneralConfig::LifeTotal;
-        user.lifeConsumeTime = -1;
-    } else {
-        user.life = std::max(lives, 0);
-    }
 }
 
 }  // namespace
@@ -65,19 +55,26 @@ void GameLogic::SettleAccounts(const std::vector<Cell*>& bombCells, const std::v
         ClampToInt(static_cast<std::int64_t>(initScrolls) + (hard == 2 ? tuning.hardBookNum : tuning.normalBookNum));
     user.coin = ClampToInt(initCoins + won);
     data.SetBankNum(ClampToInt(initBank + won * tuning.BankSaleMultiple));
-    // The level report, unless moves were bought in this attempt.
+    // Three stars and the level report, unless moves were bought in this attempt.
     // The bookkeeping's own write below holds the reset counters, so the report does not save.
-    if (!GlobalVariables::UseAddStep) StartAnalyticsIEnumerator(1, false);
+    stars = 3;
+    if (GlobalVariables::UseAddStep)
+        stars = 2;
+    else
+        StartAnalyticsIEnumerator(1, false);
 
     if (data.GetIsComboing()) GlobalVariables::SetComboNum(GlobalVariables::ComboNum() + 1);
-    if (!user.unlimitedLife) ReturnLife(user);
+    // Advancing the level writes the record itself, so it comes after the rest and one write holds it
+    // all: the life is returned unsaved.
+    const bool advance = user.level == user.curLevel;
+    if (!user.unlimitedLife) LifeManager::AddUserLife(1, false, false);
     if (user.tutorialProgress == 2) user.tutorialProgress = 3;
-    // Advancing the level writes the record itself, so it comes last and one write holds it all.
-    if (user.level == user.curLevel)
+    if (advance)
         data.IncreaseLevel();
     else
         data.Save();
     GlobalVariables::LevelFirstPass = true;
+    LevelMap::CompleteLevel(user.curLevel, stars);
 }
 
 }  // namespace fh

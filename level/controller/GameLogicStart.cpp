@@ -345,6 +345,9 @@ void GameLogic::ResetGame() {
     currentBlackCloudNum = 0;
     totalNumBeGrass = 0;
     isFinish = false;
+    gameEnded_ = false;
+    settled = false;
+    MovedFishCell.clear();
     setTotleMoveCount(0);
     currMap = 0;
     currentBoard = boardArray.empty() ? nullptr : boardArray.front().get();

@@ -332,10 +332,57 @@ BoardView::PieceView& BoardView::AddPieceView(const Element& piece) {
                 o.SetLocalEulerAngles({0, 0, t.rotation});
                 v.trackFlip = {t.scaleX, t.scaleY, 1};
                 tracks_.push_back(&o);
+                if (t.belt >= 0 && t.code == ElementType::TransporterBian) AddBeltStripes(o, t.belt);
                 break;
             }
     }
     return v;
+}
+
+void BoardView::AddBeltStripes(host::Object& tile, int belt) {
+    PieceLook stripe = Look(" ", Hex(0xa9afba), Shape::Box, 0.09f);
+    stripe.height = Board::CellSize * 0.8f;
+    stripe.picture = "Sprites/Board/BeltStripe";
+    BeltStripes b;
+    b.belt = belt;
+    for (auto& s : b.stripes) s = AddSprite(tile, "Stripe", stripe, BoardSortingOrder::BeltStripe).ref();
+    beltStripes_.push_back(std::move(b));
+    // Placed at the next sync.
+    beltOffsets_.clear();
+}
+
+std::vector<host::Object*> BoardView::BeltStripesOf(int belt) const {
+    std::vector<host::Object*> out;
+    for (const BeltStripes& b : beltStripes_)
+        if (b.belt == belt)
+            for (const auto& s : b.stripes)
+                if (s) out.push_back(s.get());
+    return out;
+}
+
+void BoardView::PlaceBeltStripes() {
+    if (beltStripes_.empty()) return;
+    const std::vector<host::Material>& materials = board_->transMatList;
+    if (beltOffsets_.size() != materials.size()) beltOffsets_.assign(materials.size(), std::nanf(""));
+    bool moved = false;
+    for (std::size_t k = 0; k < materials.size(); ++k) {
+        const float x = materials[k].GetTextureOffset(host::Material::kMainTex).x;
+        if (x == beltOffsets_[k]) continue;
+        beltOffsets_[k] = x;
+        moved = true;
+    }
+    if (!moved) return;
+    // A tile runs towards its own -x; a stripe leaving it at one end comes back in at the other.
+    for (const BeltStripes& b : beltStripes_) {
+        if (b.belt < 0 || static_cast<std::size_t>(b.belt) >= beltOffsets_.size()) continue;
+        const float x = beltOffsets_[static_cast<std::size_t>(b.belt)];
+        for (std::size_t k = 0; k < b.stripes.size(); ++k) {
+            host::Object* s = b.stripes[k].get();
+            if (!s) continue;
+            const float at = static_cast<float>(k) / StripesPerTile + 0.25f + x;
+            s->SetLocalPosition({kHalfCell - (at - std::floor(at)) * Board::CellSize, 0, 0});
+        }
+    }
 }
 
 void BoardView::DropPieceView(PieceView& v) {
@@ -512,6 +559,7 @@ void BoardView::Sync() {
             DropPieceView(v);
         }
     }
+    PlaceBeltStripes();
     if (tapMarker_) {
         tapMarker_->SetActive(board_->tapMarkerShown);
         if (board_->tapMarkerShown) tapMarker_->SetLocalPosition(board_->tapMarkerPosition);
@@ -530,6 +578,8 @@ void BoardView::Build(const Board& board) {
     borders_.clear();
     tracks_.clear();
     markers_.clear();
+    beltStripes_.clear();
+    beltOffsets_.clear();
     tapMarker_ = nullptr;
 
     for (int row = 0; row < board.MaxRow; ++row)

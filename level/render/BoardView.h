@@ -34,6 +34,7 @@ PieceLook LookOf(int code);
 struct BoardSortingOrder {
     static constexpr int Cell = 1;
     static constexpr int Border = 5;
+    static constexpr int BeltStripe = 11;  // over the belt, under the pieces it carries
     static constexpr int Tag = 16;  // the name of a bottom piece or vase that a middle piece covers
     static constexpr int TapMarker = 40;
     static constexpr int Marker = 50;
@@ -78,6 +79,10 @@ public:
     host::Sprite* SpriteOf(const Element* piece) const;
     // The objects drawn for the piece's ropes, grass joints and belts, in the order they appeared.
     std::vector<host::Object*> AttachmentObjectsOf(const Element* piece) const;
+    // The stripes drawn on the straight tiles of conveyor `belt`; they run along the belt as its
+    // material's "_MainTex" offset moves (one whole offset is one cell).
+    std::vector<host::Object*> BeltStripesOf(int belt) const;
+    static constexpr int StripesPerTile = 2;
 
     // Width and height of the whole grid in the board's local units.
     float Width() const;
@@ -118,6 +123,15 @@ private:
     void DropPieceView(PieceView& v);
     const PieceView* ViewOf(const Element* piece) const;
     PieceView* SlotOf(const Element& piece);
+
+    void AddBeltStripes(host::Object& tile, int belt);
+    void PlaceBeltStripes();
+    struct BeltStripes {
+        int belt = -1;
+        std::array<host::Ref<host::Object>, StripesPerTile> stripes;
+    };
+    std::vector<BeltStripes> beltStripes_;
+    std::vector<float> beltOffsets_;  // the offsets placed last, by belt
 
     bool InWindow(host::Vec3 local) const;
     void UpdateWindow();

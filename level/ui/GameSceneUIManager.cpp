@@ -8,6 +8,7 @@
 #include "host/engine.h"
 #include "host/object.h"
 #include "host/templates.h"
+#include "level/controller/AddMovesConfig.h"
 #include "host/ui_build.h"
 #include "host/ui_input.h"
 #include "level/render/BoardView.h"
@@ -40,6 +41,7 @@ int GameSceneUIManager::TargetPieceCode(int targetId) {
 
 void GameSceneUIManager::OnWake() {
     SceneSingleton::OnWake();
+    AddMovesConfig::Load();
     MessageDispatcher& bus = MessageDispatcher::Instance();
     bus.RegisterMessageHandler(MessageDispatcherType::AddSkillPower,
                                MessageHandler(*this, "AddSkillPower", [this](std::uint32_t id, const std::any& a) { AddSkillPower(id, a); }));

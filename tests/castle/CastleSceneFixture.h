@@ -40,6 +40,8 @@ protected:
         fh::PlotManager::ResetForTests();
         fh::TestConfig::active = true;
         fh::TestConfig::devEnterCastle = true;
+        // A player at the first level: no booster is due for its unlock gift on arrival.
+        fh::TestConfig::startLevel = 1;
         PrepareRun();
         ASSERT_TRUE(engine().LoadScene("_Scenes/LogoScene"));
         ASSERT_TRUE(engine().StepUntil([&] { return engine().activeScene().name() == "CastleScene"; }, 900));

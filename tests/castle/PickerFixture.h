@@ -43,7 +43,8 @@ protected:
         Step();
     }
 
-    // The bar: a scroll counter, a Play button in the bottom group, and the picker panel.
+    // The bar: the lives button, a scroll counter, the two bottom groups (Play in the right one), and the
+    // picker panel.
     static nlohmann::json BarNode() {
         auto image = [](double w, double h) { return nlohmann::json{{"type", "UiImage"}, {"size", {w, h}}}; };
         auto button = [&](const char* name, double x, double y) {
@@ -68,13 +69,22 @@ protected:
         }
         panel["children"].push_back(button("Cancel", -150, -90));
         panel["children"].push_back(button("Confirm", 150, -90));
-        nlohmann::json top = {{"name", "Top"}, {"position", {0, 580, 0}},
-                              {"children", {{{"name", "Scrolls"}, {"children", {{{"name", "Value"},
-                                                                                  {"components", {{{"type", "UiText"}}}}}}}}}}};
-        nlohmann::json bottom = {{"name", "Bottom"}, {"position", {0, -540, 0}}, {"children", {button("PlayButton", 0, 0)}}};
+        auto slot = [&](const char* name, double x, double y, nlohmann::json children) {
+            children.push_back({{"name", "EndPos"}, {"position", {0, -400, 0}}});
+            return nlohmann::json{{"name", name}, {"position", {x, y, 0}}, {"children", children}};
+        };
+        nlohmann::json life = button("LifeBtn", -200, 580);
+        life["children"] = {{{"name", "EndPos"}, {"position", {0, 300, 0}}}};
+        nlohmann::json scrolls = button("ScrollBtn", 200, 580);
+        scrolls["children"] = {{{"name", "Num"}, {"components", {{{"type", "UiText"}}}}}, {{"name", "EndPos"}, {"position", {0, 300, 0}}}};
+        nlohmann::json play = button("EnterGameBtn", 0, 0);
+        play["children"] = {{{"name", "EndPos"}, {"position", {0, -400, 0}}}};
         return {{"name", "CastleSceneUI"},
-                {"components", {{{"type", "CastleSceneUIManager"}}}},
-                {"children", {top, bottom, panel}}};
+                {"components", {{{"type", "CastleSceneUIManager"}, {"lifeBtn", "LifeBtn"}, {"scrollBtn", "ScrollBtn"},
+                                 {"scrollNumText", "ScrollBtn/Num"}, {"LeftGrid", "LeftGrid"}, {"RightGrid", "RightGrid"},
+                                 {"enterGameBtn", "RightGrid/EnterGameBtn"}, {"SelectItemUI", "SelectItemUI"}}}},
+                {"children", {life, scrolls, slot("LeftGrid", -200, -540, nlohmann::json::array()),
+                              slot("RightGrid", 200, -540, {play}), panel}}};
     }
 
     // A selectable item at world (x, y) with a press area over its one-unit sprites and three icons.

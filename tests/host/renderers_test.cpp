@@ -136,4 +136,35 @@ TEST_F(RenderersTest, AMaterialMemberOfTheWrongShapeIsReportedAndSkipped) {
     EXPECT_NE(err.find("Weave"), std::string::npos);
 }
 
+TEST_F(RenderersTest, AMirroredSpriteIsDrawnAtItsSizeFlippedOrTurned) {
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        bool flipX;
+        float turn;
+    };
+    const Case cases[] = {
+        {"as it is", {2, 2, 1}, false, 0},
+        {"mirrored across x", {-2, 2, 1}, true, 0},
+        {"mirrored across y", {2, -2, 1}, true, 180},
+        {"mirrored across both", {-2, -2, 1}, false, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object& o = engine().CreateObject(c.name);
+        auto& s = o.Add<Sprite>();
+        s.picture = "Mirrored";
+        s.size = {0.5f, 0.25f};
+        o.SetLocalScale(c.scale);
+        const std::vector<DrawCommand> drawn = Commands();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_GT(drawn[0].rect.w, 0.0f);
+        EXPECT_NEAR(drawn[0].rect.w, 2 * drawn[0].rect.h, 1e-3f);
+        EXPECT_EQ(drawn[0].flipX, c.flipX);
+        EXPECT_NEAR(drawn[0].rotationDeg, c.turn, 1e-3f);
+        engine().Destroy(o);
+        Step();
+    }
+}
+
 }  // namespace

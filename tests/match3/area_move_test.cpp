@@ -370,7 +370,8 @@ TEST_F(AreaMoveTest, TheLevelSlidesTwelveBoardUnitsPerBoardIndex) {
     EXPECT_EQ(logic.currMap, 2);
     EXPECT_TRUE(logic.isMapMoving);
     EXPECT_EQ(logic.currentBoard, first);  // play moves over once the board stands in view
-    EXPECT_TRUE(logic.boardArray[2]->canCheckMapChange);
+    // The board in play asked; its own checks are open again.
+    EXPECT_FALSE(first->canCheckMapChange);
     EXPECT_EQ(canPlaySent, std::vector<bool>{false});
     Step(Frames(2.0) + 1);
     EXPECT_NEAR(logic.BoardParent->localPosition().x, start.x - 24.0f * unit, 1e-4f);

@@ -53,7 +53,7 @@ TEST_F(BuildManagerTest, CameraModesZeroAndTwoOpenThePickerAfterTheBarsDelay) {
         EXPECT_FALSE(build->isStepFinished);
         EXPECT_TRUE(build->isCameraMoveFinish);
         EXPECT_EQ(bar->currSelectItem.get(), &Item(name));
-        EXPECT_FALSE(bar->bottomShown);
+        EXPECT_TRUE(bar->HeadingOut(bar->LeftGrid.get()));
         EXPECT_EQ(FramesUntilThePanel(), 13);  // 0.2 s of 1/64 s frames
         EXPECT_EQ(picker->selectItem.get(), &Item(name));
         EXPECT_FALSE(facade->camera3D->underBuildControl);

@@ -66,7 +66,7 @@ TEST_F(ItemPressTest, AtSevenTenthsTheRingGivesWayToThePicker) {
     EXPECT_FALSE(bench().itemPress);
     EXPECT_TRUE(fh::GlobalVariables::UnderChangeItemControl);
     EXPECT_EQ(bar->currSelectItem.get(), &bench());
-    EXPECT_FALSE(bar->bottomShown);
+    EXPECT_TRUE(bar->HeadingOut(bar->LeftGrid.get()));
     EXPECT_EQ(StyleShown("Bench"), 1);  // its saved style, previewed
     EXPECT_FALSE(PanelShows());
     Step(Frames(0.2));

@@ -70,7 +70,7 @@ TEST_F(SelectItemUITest, OpeningShowsTheItemsIconsAndHighlightsAndPreviewsItsSty
 
 TEST_F(SelectItemUITest, ARestyleConfirmedIsSavedAtOnceAndTheButtonsComeBack) {
     Open("Bench");
-    EXPECT_FALSE(bar->bottomShown);
+    EXPECT_TRUE(bar->HeadingOut(bar->LeftGrid.get()));
     ASSERT_TRUE(Click("Style0/Icon"));
     fh::GlobalVariables::ShowingTutorial = true;
     ASSERT_TRUE(Click("Confirm"));
@@ -79,7 +79,7 @@ TEST_F(SelectItemUITest, ARestyleConfirmedIsSavedAtOnceAndTheButtonsComeBack) {
     EXPECT_EQ(Item("Bench").selectImage, 0);
     EXPECT_FALSE(fh::GlobalVariables::UnderChangeItemControl);
     EXPECT_FALSE(fh::GlobalVariables::ShowingTutorial);
-    EXPECT_TRUE(bar->bottomShown);
+    EXPECT_FALSE(bar->HeadingOut(bar->LeftGrid.get()));
     EXPECT_TRUE(build->isStepFinished);  // no build step heard of it
     EXPECT_FALSE(build->isSelectStepFinish);
     EXPECT_EQ(SavedOnDisk(1), 0);
@@ -95,7 +95,7 @@ TEST_F(SelectItemUITest, CancelAfterAClickGoesBackToTheSavedStyleAndSavesNothing
     EXPECT_FALSE(PanelShows());
     EXPECT_EQ(StyleShown("Bench"), 2);
     EXPECT_FALSE(fh::GlobalVariables::UnderChangeItemControl);
-    EXPECT_TRUE(bar->bottomShown);
+    EXPECT_FALSE(bar->HeadingOut(bar->LeftGrid.get()));
     EXPECT_EQ(bar->scrollNumText->text, "7");
     EXPECT_EQ(SavedOnDisk(1), 2);
 }
@@ -120,11 +120,11 @@ TEST_F(SelectItemUITest, AFirstBuildRecordsTheChoiceTellsAnalyticsBelowFiveMilli
         EXPECT_EQ(Item("Mirror").selectImage, 1);
         EXPECT_EQ(BuildEvents("Build_0_1_ItemSelectIndex", "1"), c.events);
         EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(1, 2), -1);  // not yet
-        EXPECT_FALSE(bar->bottomShown);  // a cutscene runs
+        EXPECT_TRUE(bar->HeadingOut(bar->LeftGrid.get()));  // a cutscene runs
         ASSERT_TRUE(engine().StepUntil([] { return fh::PlotManager::isPlotFinish; }, Frames(3)));
         EXPECT_EQ(StyleShown("Mirror"), 1);
         EXPECT_EQ(SavedOnDisk(2), 1);
-        EXPECT_TRUE(bar->bottomShown);
+        EXPECT_FALSE(bar->HeadingOut(bar->LeftGrid.get()));
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(SelectItemUITest, CancelDuringAFirstBuildAbandonsTheCutsceneAndLeavesTheI
     EXPECT_TRUE(fh::PlotManager::isPlotFinish);
     EXPECT_EQ(StyleShown("Mirror"), -1);
     EXPECT_TRUE(Part("Mirror/Unbuilt").activeInHierarchy());
-    EXPECT_TRUE(bar->bottomShown);
+    EXPECT_FALSE(bar->HeadingOut(bar->LeftGrid.get()));
     // The build step is left waiting; the item's build never goes on.
     EXPECT_FALSE(build->isStepFinished);
     Step(Frames(2));

@@ -12,6 +12,7 @@
 #include "castle/items/ItemAnim.h"
 #include "castle/scene/CastleManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
+#include "host/ui_controls.h"
 #include "castle/scene/RoomManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "host/components.h"
@@ -141,13 +142,13 @@ TEST_F(DeveloperBuildTest, TheBuildPlaysAsACutsceneOfOneActionAndLeavesTheItemBu
     ASSERT_TRUE(engine().StepUntil([] { return !fh::PlotManager::isPlotFinish; }, Frames(0.3)));
     EXPECT_EQ(fh::PlotManager::currStep, 1);
     EXPECT_TRUE(camera->isUnderPlot);
-    EXPECT_FALSE(bar->buttonsShown);
+    EXPECT_TRUE(bar->HeadingOut(&bar->lifeBtn->object()));
     host::Object* wool = engine().Find("Land/Antechamber/Rug/Wool");
     EXPECT_FALSE(wool->activeInHierarchy());
     ASSERT_TRUE(engine().StepUntil([] { return fh::PlotManager::isPlotFinish; }, Frames(3)));
     EXPECT_EQ(fh::PlotManager::currStep, 0);
     EXPECT_FALSE(camera->isUnderPlot);
-    EXPECT_TRUE(bar->buttonsShown);
+    EXPECT_FALSE(bar->HeadingOut(&bar->lifeBtn->object()));
     EXPECT_TRUE(wool->activeInHierarchy());  // style 0 after the effect: no style was chosen
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(1, 1), 0);

@@ -53,7 +53,7 @@ TEST_F(BenchBuildTest, TheBenchIsBuiltThroughThePickerAndKeepsTheStyleChosen) {
     EXPECT_EQ(StyleShown(bench), -1);
     // The bottom buttons slide out and the bench previews a style; 0.2 s later the panel opens.
     ASSERT_TRUE(engine().StepUntil([&] { return bar().currSelectItem.get() == &bench; }, Frames(4)));
-    EXPECT_FALSE(bar().bottomShown);
+    EXPECT_TRUE(bar().HeadingOut(bar().LeftGrid.get()));
     EXPECT_FALSE(PanelShows());
     EXPECT_NE(StyleShown(bench), -1);
     ASSERT_TRUE(engine().StepUntil([&] { return PanelShows(); }, Frames(0.25)));
@@ -72,7 +72,7 @@ TEST_F(BenchBuildTest, TheBenchIsBuiltThroughThePickerAndKeepsTheStyleChosen) {
     EXPECT_EQ(StyleShown(bench), -1);
     ASSERT_TRUE(engine().StepUntil([] { return fh::PlotManager::isPlotFinish; }, Frames(3)));
     EXPECT_EQ(StyleShown(bench), 1);
-    EXPECT_TRUE(bar().bottomShown);
+    EXPECT_FALSE(bar().HeadingOut(bar().LeftGrid.get()));
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(1, 3), 1);
 }

@@ -59,6 +59,7 @@ protected:
 TEST_F(CastleRoomsWindowTest, TheLockedRoomsAreGreyAndTheDeveloperKeyBrightensTheLibrary) {
     auto& engine = host::Engine::Get();
     fh::TestConfig::active = true;  // a developer run: the U key answers
+    fh::TestConfig::startLevel = 1;  // at the first level no booster's unlock gift opens on arrival
     EnterAndLookAt("Land/Library");
     auto& in = engine.input();
 

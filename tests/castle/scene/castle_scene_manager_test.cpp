@@ -14,6 +14,7 @@
 #include "castle/scene/CastleSceneMainUI.h"
 #include "castle/scene/CastleSceneManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
+#include "host/ui_controls.h"
 #include "core/audio/AudioManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/scene/SceneTransManager.h"
@@ -154,7 +155,7 @@ TEST_F(CastleArrivalTest, ArrivingPlaysTheCastleMusicShowsTheBarAndOpensNoDailyB
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(manager->sceneUI.get(), bar);
     EXPECT_EQ(fh::AudioManager::Instance()->PlayingMusicName, "music_castle");
-    EXPECT_EQ(bar->object().Find("Top/Coins/Value")->Get<host::UiText>()->text, "1234");
+    EXPECT_EQ(bar->object().Find("GoldBtn/Num")->Get<host::UiText>()->text, "1234");
     EXPECT_TRUE(Logged("Current tutorial progress is: 3"));
     EXPECT_EQ(manager->chars.get(), engine().Find("Roles"));
     EXPECT_FALSE(manager->ShowDailyBonus());
@@ -176,12 +177,12 @@ TEST_F(CastleArrivalTest, TheEditorSwitchesHideTheInterfaceAndHandTheCameraOver)
     // The idle editor slides the bar's buttons out instead.
     manager->ToggleIdleActionEditor();
     EXPECT_TRUE(manager->IdleEditorMode);
-    EXPECT_FALSE(bar->buttonsShown);
+    EXPECT_TRUE(bar->HeadingOut(&bar->lifeBtn->object()));
     EXPECT_TRUE(bar->object().activeSelf());
     EXPECT_TRUE(camera->isUnderCinemaControl);
     manager->ToggleIdleActionEditor();
     EXPECT_FALSE(manager->IdleEditorMode);
-    EXPECT_TRUE(bar->buttonsShown);
+    EXPECT_FALSE(bar->HeadingOut(&bar->lifeBtn->object()));
     EXPECT_FALSE(camera->isUnderCinemaControl);
 }
 

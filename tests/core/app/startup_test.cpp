@@ -124,7 +124,7 @@ TEST_F(StartupTest, PlayFadesOutAndTheCastleBecomesActiveThenFadesIn) {
     ASSERT_TRUE(engine().StepUntil([&] { return fader->BgAlpha() <= 0.0f; }, 200));
     // The castle's Play opens the pre-level dialog.
     Step(20);
-    ASSERT_TRUE(host::ClickPath("UI/CastleSceneUI/Bottom/PlayButton"));
+    ASSERT_TRUE(host::ClickPath("UI/CastleSceneUI/RightGrid/EnterGameBtn"));
     EXPECT_TRUE(fh::DialogManagerTemp::Instance()->Get(fh::DialogType::EnterGameDlg)->isOpenning);
 }
 

@@ -118,9 +118,17 @@ TEST(HintSearchTest, ADeadBoardIsReshuffledUntilItCanBePlayed) {
 
 TEST(HintSearchTest, AHopelessBoardGivesUpAfterTwelveReshuffles) {
     Level l(1, 1, {3});
+    // A lone piece takes one ready-match test per reshuffle.
+    int reshuffles = 0;
+    l.board.RemoveMatchCheck = [&reshuffles](Board& b, fh::Element& piece) {
+        ++reshuffles;
+        return fh::RemoveMatchTool::HasMatch(b, piece);
+    };
     EXPECT_TRUE(l.logic.IsRefeshElementByInit(l.board));
-    EXPECT_EQ(l.Count("死局！"), GameLogic::MaxRefresh);
-    EXPECT_TRUE(l.Logged("刷新次数过多，场景中无法形成可消除组合！"));
+    EXPECT_EQ(reshuffles, GameLogic::MaxRefresh);
+    EXPECT_EQ(l.Count("死局！"), 1);
+    EXPECT_EQ(l.Count("刷新次数过多，场景中无法形成可消除组合！"), 1);
+    EXPECT_FALSE(l.Logged("刷新成功！"));
 }
 
 }  // namespace

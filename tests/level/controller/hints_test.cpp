@@ -335,6 +335,65 @@ TEST_F(HintsTest, APlayableBoardIsNotReshuffled) {
     EXPECT_EQ(Colours(), before);
 }
 
+TEST_F(HintsTest, AnAreaBombMoveOutranksAHeavierRocketMoveAndEqualMovesGoToTheFirstFound) {
+    // Lifting the 1 above the 5 makes a T of five 1s (an area bomb); lowering the 4 under the 6 makes
+    // four 4s in a row (a rocket), heavier while 4s are an open target.
+    const std::vector<std::string> both = {
+        "2123635",
+        "1514464",
+        "3135342",
+        "2126536",
+    };
+    std::vector<std::string> rocketOnly = both;
+    rocketOnly[0][1] = '2';
+    board_test::Target(logic, 4, 5);
+    Make(rocketOnly);
+    ASSERT_FALSE(logic.isDie(board()));
+    ASSERT_TRUE(logic.tipTarget().has_value());
+    const ElementType rocket = logic.tipTarget()->type;
+    EXPECT_TRUE(rocket == ElementType::HorizontalBomb || rocket == ElementType::VerticalBomb);
+    const int rocketWeight = logic.tipTarget()->totalWeight;
+
+    Make(both);
+    ASSERT_FALSE(logic.isDie(board()));
+    ASSERT_TRUE(logic.tipTarget().has_value());
+    EXPECT_EQ(logic.tipTarget()->type, ElementType::AreaBomb);
+    EXPECT_LT(logic.tipTarget()->totalWeight, rocketWeight);
+
+    // The same move in the top and the bottom row: rows are searched upward, so the bottom one stays.
+    logic.levelData = {};
+    Make({"1151..", "......", "1151.."});
+    ASSERT_FALSE(logic.isDie(board()));
+    ASSERT_TRUE(logic.tipTarget().has_value());
+    for (const Element* e : logic.tipTarget()->list) EXPECT_EQ(e->row(), 0);
+}
+
+TEST_F(HintsTest, ASecondTapOnASpecialStopsTheHintAndAStopReachesTheHintedSpecial) {
+    Make({"......", "......", "1151.."});
+    logic.RegisterHintHandlers();
+    logic.isTipEnable = true;
+    ASSERT_FALSE(logic.isDie(board()));
+    Element* owner = At(0, 3);
+    const host::Vec3 start = owner->localPosition;
+    Frame(128 + 160);
+    ASSERT_LT(owner->localPosition.x, start.x);
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::DoubleClickSuccess, &board());
+    Frame(1);
+    EXPECT_EQ(owner->localPosition, start);
+    EXPECT_EQ(owner->localScale, host::Vec3::One());
+
+    // A special hinted alone: its cell is among those the stop sends.
+    Make({"A.1...", "......", "2.3..."});
+    logic.isDie(board());
+    ASSERT_NE(logic.Bomb(), nullptr);
+    fh::Cell* special = logic.Bomb()->cell();
+    logic.StopTip(0, &board());
+    ASSERT_FALSE(render->renderMessageList.empty());
+    const auto* cells = render->renderMessageList.back().As<std::vector<Cell*>>();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_NE(std::find(cells->begin(), cells->end(), special), cells->end());
+}
+
 // ---- The skill book, in the level scene of a level written for each test.
 
 class SkillBookTest : public LevelSceneTest {

@@ -15,6 +15,7 @@
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
 #include "level/controller/GameLogic.h"
+#include "level/controller/LevelMap.h"
 #include "match3/Board.h"
 #include "match3/Cell.h"
 #include "match3/Element.h"
@@ -256,6 +257,20 @@ TEST_F(SettleAccountsTest, TheMovesLeftAreNotedOnlyWhenNoContinueWasBought) {
     logic->setTotleMoveCount(11);
     logic->SettleAccounts({}, {});
     EXPECT_EQ(logic->stepCount, 3);
+}
+
+TEST_F(SettleAccountsTest, TheLevelMapHearsOfTheWonLevelWithThreeStarsOrTwoAfterAddedMoves) {
+    std::vector<std::pair<int, int>> heard;
+    fh::LevelMap::SetListener([&heard](int level, int stars) { heard.emplace_back(level, stars); });
+    User().curLevel = 4;
+    User().level = 9;
+    logic->SettleAccounts({}, {});
+    logic->settled = false;
+    fh::GlobalVariables::UseAddStep = true;
+    logic->SettleAccounts({}, {});
+    fh::LevelMap::SetListener(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{4, 3}, {4, 2}}));
+    EXPECT_EQ(logic->stars, 2);
 }
 
 }  // namespace

@@ -555,6 +555,39 @@ TEST_F(FollowTest, AnAnimatedBeltShowsInsteadOfTheTilePicture) {
     EXPECT_EQ(shown[0]->Get<host::Sprite>()->label, "Belt");
 }
 
+TEST_F(FollowTest, StripesRunAlongAStraightBeltAsItsMaterialScrolls) {
+    fh::BoardData d = board_test::Record(3, 3, {1, 2, 3, 2, 3, 1, 3, 1, 2});
+    d.transporterPathList = std::vector<fh::Path>{board_test::PathOf({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}})};
+    board.RemoveMatchCheck = nullptr;
+    board.Logic().probabilityList = {1, 1, 1, 1, 1};
+    ASSERT_TRUE(board.Create(d));
+    ASSERT_EQ(board.transMatList.size(), 1u);
+    board.container = holder->ref();
+    view = &holder->Add<BoardView>();
+    view->Build(board);
+    std::size_t straight = 0;
+    for (const Board::TrackTile& t : board.trackTiles) straight += t.belt == 0 && t.code == fh::ElementType::TransporterBian;
+    ASSERT_GT(straight, 0u);
+    const std::vector<host::Object*> stripes = view->BeltStripesOf(0);
+    ASSERT_EQ(stripes.size(), straight * BoardView::StripesPerTile);
+    std::vector<float> before;
+    for (host::Object* s : stripes) {
+        EXPECT_TRUE(s->activeInHierarchy());
+        before.push_back(s->localPosition().x);
+    }
+    // A quarter of a texture is a quarter of a cell towards where the belt runs, each stripe
+    // coming back in at the far end once it leaves its tile.
+    board.transMatList[0].SetTextureOffset(host::Material::kMainTex, {0.25f, 0});
+    Step();
+    for (std::size_t k = 0; k < stripes.size(); ++k) {
+        SCOPED_TRACE(k);
+        float moved = before[k] - stripes[k]->localPosition().x;
+        if (moved < 0) moved += Board::CellSize;
+        EXPECT_NEAR(moved, 0.25f * Board::CellSize, 1e-4f);
+        EXPECT_LE(std::fabs(stripes[k]->localPosition().x), Board::CellSize * 0.5f + 1e-4f);
+    }
+}
+
 TEST_F(FollowTest, TheTapMarkerShowsWhereTheBoardSaysWhileItSaysSo) {
     Make();
     ASSERT_NE(view->tapMarker(), nullptr);
