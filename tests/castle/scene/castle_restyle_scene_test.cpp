@@ -221,7 +221,7 @@ TEST_P(RestyleBuildTest, TheBuildSweepsItsEffectsAndLeavesTheChosenStyle) {
     EXPECT_GT(most, 1);
     Step();
     EXPECT_EQ(EffectsShowing(item), 0);
-    EXPECT_TRUE(bar().bottomShown);
+    EXPECT_FALSE(bar().HeadingOut(bar().LeftGrid.get()));  // the bar is coming back
     if (auto* tiles = dynamic_cast<fh::ItemTileChange*>(&item)) {
         // The second group's style-1 tile is on the map (the lawn's over the first's); no default is.
         EXPECT_EQ(tiles->tempSelectIndex, 1);
