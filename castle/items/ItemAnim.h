@@ -7,7 +7,8 @@
 // The long press: a press on the item's press area (its own, or a child's through ItemChange)
 // starts it when the item is built, no cutscene runs, no dialog is open and the press is not on the
 // interface. From 0.3 s the progress ring shows 100 interface units above the pointer, at 0.7 s the
-// picker opens; while the pointer is 20 canvas pixels or more away from where the press began the
+// picker opens (on an item with styles to pick: style objects, or a build that asks for a style, as
+// floors and walls have); while the pointer is 20 canvas pixels or more away from where the press began the
 // ring is gone and nothing opens, and both come back when it returns. While a picker is open, a
 // press on another built item moves the picker there.
 //
