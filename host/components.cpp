@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "host/engine.h"
 #include "host/render.h"
+#include "host/sprite_mask.h"
 #include "host/templates.h"
 #include "host/tilemap.h"
 
@@ -184,6 +186,13 @@ void Sprite::Configure(const nlohmann::json& s) {
     placeholder = JsonColor(s, "placeholder", placeholder);
     shape = JsonShape(s, "shape", shape);
     label = s.value("label", label);
+    if (auto m = s.find("maskInteraction"); m != s.end()) {
+        const std::string kind = m->is_string() ? m->get<std::string>() : std::string();
+        if (kind == "visibleInside") maskInteraction = MaskInteraction::VisibleInside;
+        else if (kind == "none") maskInteraction = MaskInteraction::None;
+        // Pictures of the tables are read through a sprite that is on no object: no path to name.
+        else std::cerr << "template: Sprite.maskInteraction \"" << kind << "\" is not \"none\" or \"visibleInside\"\n";
+    }
 }
 
 void MeshRenderer::Configure(const nlohmann::json& s) {
@@ -480,6 +489,33 @@ static void EmitTiles(const Tilemap& map, const CameraView& view, const Quat& to
     }
 }
 
+namespace {
+// The live masks' canvas rectangles, taken once a frame and only when a masked sprite is drawn.
+struct MaskClips {
+    bool read = false;
+    std::vector<std::pair<const SpriteMask*, Rect>> masks;
+    std::vector<Rect> regions;
+
+    // The sprite's command once for each part of the canvas that its masks show, clipped to it.
+    void Emit(const Sprite& s, const CameraView& view, DrawCommand d, DrawList& out) {
+        if (!read) {
+            read = true;
+            for (const SpriteMask* m : SpriteMask::Live())
+                if (m->IsActiveAndEnabled() && !m->DestroyPending()) masks.emplace_back(m, m->CanvasBounds(view));
+        }
+        MaskedRegions(masks, s.sortingLayer, s.sortingOrder, regions);
+        for (const Rect& r : regions) {
+            const Rect clip = Intersect(r, d.rect);
+            if (clip.w <= 0 || clip.h <= 0) continue;
+            DrawCommand c = d;
+            c.clip = true;
+            c.clipRect = clip;
+            out.commands.push_back(std::move(c));
+        }
+    }
+};
+}  // namespace
+
 void BuildDrawList(Engine& e, DrawList& out) {
     out.Clear();
     Camera* cam = Camera::Main();
@@ -498,10 +534,13 @@ void BuildDrawList(Engine& e, DrawList& out) {
         const Quat camRot = cam->object().rotation();
         const Quat toCamera{-camRot.x, -camRot.y, -camRot.z, camRot.w};
         const bool unturned = camRot == Quat{};
+        MaskClips masks;
         for (Renderer* r : renderers) {
             DrawCommand d;
             Vec2 size;
+            const Sprite* masked = nullptr;
             if (auto* s = dynamic_cast<Sprite*>(r)) {
+                if (s->maskInteraction == Sprite::MaskInteraction::VisibleInside) masked = s;
                 size = s->size;
                 d.color = s->color;
                 d.placeholderTint = s->placeholder;
@@ -525,6 +564,10 @@ void BuildDrawList(Engine& e, DrawList& out) {
             }
             if (!PlaceWorldQuad(r->object(), size, view, toCamera, unturned, ppu, d)) continue;
             d.kind = DrawKind::Picture;
+            if (masked) {
+                masks.Emit(*masked, view, std::move(d), out);
+                continue;
+            }
             out.commands.push_back(std::move(d));
         }
     }

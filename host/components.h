@@ -91,6 +91,10 @@ public:
     bool flipX = false;
     PlaceholderShape shape = PlaceholderShape::RoundBox;
     std::string label;                   // placeholder label; empty: from the picture name
+    // Setting "maskInteraction": "none" (the default) or "visibleInside": drawn only inside the
+    // sprite masks that act on its layer and order (sprite_mask.h).
+    enum class MaskInteraction { None, VisibleInside };
+    MaskInteraction maskInteraction = MaskInteraction::None;
     void Configure(const nlohmann::json& s) override;
 };
 

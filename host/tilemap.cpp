@@ -138,9 +138,22 @@ TilePtr Tilemap::GetTile(CellPos cell) const {
 }
 
 void Tilemap::SetTile(CellPos cell, TilePtr tile) {
-    if (tile) tiles_[cell] = std::move(tile);
-    else tiles_.erase(cell);
-    RecomputeBounds();
+    // Restyles replace whole floors cell by cell: only a cell filled or emptied can move the bounds,
+    // and only an emptied one on the edge needs them taken again.
+    if (tile) {
+        const bool added = tiles_.insert_or_assign(cell, std::move(tile)).second;
+        if (!added) return;
+        if (tiles_.size() == 1) {
+            bounds_ = {cell, {cell.x + 1, cell.y + 1}};
+            return;
+        }
+        bounds_.min.x = std::min(bounds_.min.x, cell.x), bounds_.min.y = std::min(bounds_.min.y, cell.y);
+        bounds_.max.x = std::max(bounds_.max.x, cell.x + 1), bounds_.max.y = std::max(bounds_.max.y, cell.y + 1);
+        return;
+    }
+    if (tiles_.erase(cell) == 0) return;
+    if (cell.x == bounds_.min.x || cell.y == bounds_.min.y || cell.x + 1 == bounds_.max.x || cell.y + 1 == bounds_.max.y)
+        RecomputeBounds();
 }
 
 void Tilemap::RecomputeBounds() {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "castle/camera/CameraControl.h"
+#include "castle/items/BuildManager.h"
 #include "castle/items/ChangeTexture.h"
 #include "castle/items/ParitcleSystem.h"
 #include "castle/items/SelectItemLoading.h"
@@ -59,12 +60,13 @@ void ItemAnim::Configure(const nlohmann::json& s) {
 void ItemAnim::Resolve() {
     if (resolved_) return;
     resolved_ = true;
-    auto ref = [this](const char* member, const std::string& path) {
-        host::Object* o = SettingObject(*this, member, path);
+    auto ref = [this](const char* member, const std::string& path, bool alsoInScene = false) {
+        host::Object* o = SettingObject(*this, member, path, alsoInScene);
         return o ? o->ref() : host::Ref<host::Object>();
     };
     originalImage = ref("originalImage", originalImagePath_);
-    hideObject = ref("hideObject", hideObjectPath_);
+    // Items whose every child is a part of the look keep their cover beside them.
+    hideObject = ref("hideObject", hideObjectPath_, true);
     specialBoxCollider = ref("specialBoxCollider", specialBoxColliderPath_);
     imageArray.clear();
     for (std::size_t i = 0; i < imageArrayPaths_.size(); ++i)
@@ -161,7 +163,7 @@ bool ItemAnim::PressStep(float dt) {
     if (itemPress && still && pressTimer >= pressTime) {
         RemoveArrow();
         itemPress = false;
-        if (!imageArray.empty()) {
+        if (HasStyles()) {
             GlobalVariables::UnderChangeItemControl = true;
             if (auto* bar = CastleSceneUIManager::Instance()) bar->ShowChangeItemUI(object(), false);
             if (effectClone) host::Engine::Get().Destroy(*effectClone);
@@ -206,6 +208,18 @@ void ItemAnim::RemoveArrow() {
 }
 
 bool ItemAnim::JudgeIsSelectItem() { return buileType != BuildType::Build; }
+
+bool ItemAnim::HasStyles() const { return !imageArray.empty() || buileType == BuildType::Select; }
+
+bool ItemAnim::StartBuildStep() {
+    if (auto* build = BuildManager::Instance()) {
+        build->StartBuild(object());
+        return true;
+    }
+    DebugUtils::ContentError(object().Path(), "no build step in this scene: the item is built in its current style");
+    if (selectImage < 0) selectImage = 0;
+    return false;
+}
 
 void ItemAnim::Enter(int roomIndex, int itemIndex) {
     roomID = roomIndex;

@@ -7,13 +7,15 @@
 // The long press: a press on the item's press area (its own, or a child's through ItemChange)
 // starts it when the item is built, no cutscene runs, no dialog is open and the press is not on the
 // interface. From 0.3 s the progress ring shows 100 interface units above the pointer, at 0.7 s the
-// picker opens; while the pointer is 20 canvas pixels or more away from where the press began the
+// picker opens (on an item with styles to pick: style objects, or a build that asks for a style, as
+// floors and walls have); while the pointer is 20 canvas pixels or more away from where the press began the
 // ring is gone and nothing opens, and both come back when it returns. While a picker is open, a
 // press on another built item moves the picker there.
 //
 // Template settings: object settings are paths below the item ("originalImage", "hideObject",
-// "imageArray", "specialBoxCollider"), "effectObj" is a template's resource path, and the picture
-// lists ("iconImageArray", "changeTextureImageArray1" ...) hold picture paths or Sprite settings.
+// "imageArray", "specialBoxCollider"; "hideObject" may also be a path in the scene), "effectObj" is
+// a template's resource path, and the picture lists ("iconImageArray", "changeTextureImageArray1"
+// ...) hold picture paths or Sprite settings.
 // "itemType" (0 Image, 1 Tile, ...), "cameraPositon", "cameraMoveTime", "sortIndexOffset",
 // "effectPositionOffset" [x, y, z] and the flags "clearFlag", "isShake", "isChangeSortIndex",
 // "isPlaySingleAnim", "isFirstHideOriginal", "isImageAfterEffectShow", "isEffectNotInOriginal".
@@ -122,10 +124,15 @@ public:
     void OnPressAreaUp() override { MouseUp(); }
     // The style saved for the item; -1 when it is not built.
     int SavedStyle() const;
+    // A long press opens the picker on it: it has style objects, or its build asks for a style.
+    bool HasStyles() const;
 
 protected:
     // The base build: the character part, the delay, the effects over the unbuilt look, the wait.
     host::Routine BuildEffect(float delay);
+    // Opens the build step (camera, picker) on this item. Without one in the scene the item keeps
+    // its current style (style 0 when it has none) and false says the choice is made already.
+    bool StartBuildStep();
     // Settings are read on first use: the castle numbers its items before they wake.
     void Resolve();
     // The build effect's template, read once.

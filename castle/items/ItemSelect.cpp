@@ -1,6 +1,5 @@
 #include "castle/items/ItemSelect.h"
 
-#include "castle/items/BuildManager.h"
 #include "castle/items/ChangeTexture.h"
 #include "core/debug/DebugUtils.h"
 #include "cutscene/PlotItemAniManager.h"
@@ -54,13 +53,7 @@ static void ReportBuild() {
 
 host::Routine ItemSelect::BuildSequence(float delay) {
     isBuildFinish = false;
-    if (auto* build = BuildManager::Instance()) {
-        build->StartBuild(object());
-    } else {
-        DebugUtils::ContentError(object().Path(), "no build step in this scene: the item is built in its current style");
-        if (selectImage < 0) selectImage = 0;
-        isBuildFinish = true;
-    }
+    if (!StartBuildStep()) isBuildFinish = true;
     while (!isBuildFinish) co_await host::NextFrame();
     if (auto* plot = PlotManager::Instance()) plot->PlotInsertRoleAction();
     HideStyles();

@@ -5,10 +5,13 @@
 // root and a throw-away data folder.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../match3/Soak.h"
+#include "core/config/GameConfig.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -17,6 +20,7 @@
 #include "core/loop/UpdateManager.h"
 #include "host/components.h"
 #include "host/engine.h"
+#include "host/platform.h"
 #include "level/controller/GameLogic.h"
 
 namespace level_soak {
@@ -42,6 +46,10 @@ struct Game {
     double seconds = 0;
     double busiestFrameMs = 0;
     long busiestFrame = 0;  // which frame of the game
+    int movesAtGoal = -1;   // moves used when the last target was met; -1 when it never was
+    int nudges = 0;         // times the search for a move was run for an auto-play that had none
+    int coins = 0;          // what the game paid the player
+    int scrolls = 0;
     std::vector<std::string> faults;
 };
 
@@ -65,25 +73,52 @@ inline void StartEngine(std::uint64_t seed) {
     canvas.Add<fh::DialogManagerTemp>().CreateDialog(fh::DialogType::TargetNoticeDlg);
 }
 
+// Three seconds of frames.
+inline constexpr long kIdleFrames = 192;
+
+struct PlayOptions {
+    long maxFrames = 20000;
+    // Off skips the board checks after every step and the search run for a stalled auto-play (for
+    // throughput figures).
+    bool check = true;
+    // Ends the game as soon as the last target is met, before the leftover moves are played out.
+    bool stopAtGoal = false;
+};
+
 // Plays level `level` by itself until GameEnd, the lose path or `maxFrames`; `check` off skips the
 // board checks (for throughput figures).
-inline Game Play(int level, long maxFrames, bool check = true) {
+inline Game Play(int level, const PlayOptions& o) {
+    const long maxFrames = o.maxFrames;
     Game g;
     host::Engine& engine = host::Engine::Get();
     fh::TestConfig::active = true;
     fh::TestConfig::isAutoMatch = true;
-    fh::UserDataManager::Instance().GetService().curLevel = level;
+    fh::UserData& user = fh::UserDataManager::Instance().GetService();
+    user.curLevel = level;
+    const int coinsBefore = user.coin;
+    const int scrollsBefore = user.scrollNum;
     bool ended = false;
     fh::MessageHandler onEnd = fh::MessageDispatcher::Instance().RegisterMessageHandler(
         fh::MessageDispatcherType::GameEnd, fh::MessageHandler(&g, "soakGameEnd", [&](std::uint32_t, const std::any&) { ended = true; }));
-    if (!engine.LoadScene("_Scenes/GameScene")) return g;
-    engine.Step(2);
-    fh::GameLogic* logic = fh::GameLogic::Instance();
-    fh::UpdateManager* loop = fh::UpdateManager::Instance();
-    if (!logic || !logic->currentBoard || !loop) return g;
+    auto unregister = [&g] {
+        fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::GameEnd,
+                                                                   fh::MessageHandler(&g, "soakGameEnd", nullptr));
+    };
+    fh::GameLogic* logic = nullptr;
+    fh::UpdateManager* loop = nullptr;
+    if (engine.LoadScene("_Scenes/GameScene")) {
+        engine.Step(2);
+        logic = fh::GameLogic::Instance();
+        loop = fh::UpdateManager::Instance();
+    }
+    if (!logic || !logic->currentBoard || !loop) {
+        unregister();
+        return g;
+    }
 
     using Clock = std::chrono::steady_clock;
     bool wasStill = false;
+    long idleFrames = 0;
     while (g.frames < maxFrames) {
         const auto t0 = Clock::now();
         engine.Step(1);
@@ -102,7 +137,14 @@ inline Game Play(int level, long maxFrames, bool check = true) {
             g.end = End::Lost;
             break;
         }
-        if (!check) continue;
+        if (logic->isFinish && g.movesAtGoal < 0) {
+            g.movesAtGoal = logic->TotleMoveCount();
+            if (o.stopAtGoal) {
+                g.end = End::GameEnd;
+                break;
+            }
+        }
+        if (!o.check) continue;
         // A still board after something moved: the step is over; check it.
         fh::Board& board = *logic->currentBoard;
         const bool still = soak::Still(board, *loop) && !logic->isAreaMoving;
@@ -115,11 +157,46 @@ inline Game Play(int level, long maxFrames, bool check = true) {
             }
         }
         wasStill = still;
+        // Input open on a still board and no move played: the controller has no candidate (its
+        // search runs at a step end, and an area change that matches nothing ends no step). A
+        // player would move; the search is run for the auto-play, and the game counts it.
+        idleFrames = still && logic->isUserCanPlay && !logic->isFinish ? idleFrames + 1 : 0;
+        if (idleFrames > kIdleFrames) {
+            logic->isDie(board);
+            ++g.nudges;
+            idleFrames = 0;
+        }
     }
     if (g.frames >= maxFrames) g.end = End::OutOfTime;
     g.moves = logic->TotleMoveCount();
-    fh::MessageDispatcher::Instance().UnRegisterMessageHandler(fh::MessageDispatcherType::GameEnd,
-                                                              fh::MessageHandler(&g, "soakGameEnd", nullptr));
+    const fh::UserData& after = fh::UserDataManager::Instance().GetService();
+    g.coins = after.coin - coinsBefore;
+    g.scrolls = after.scrollNum - scrollsBefore;
+    unregister();
+    return g;
+}
+
+inline Game Play(int level, long maxFrames, bool check = true) {
+    PlayOptions o;
+    o.maxFrames = maxFrames;
+    o.check = check;
+    return Play(level, o);
+}
+
+// One game on a fresh engine and save in data folder `dir` (emptied first), seeded with `seed`, the
+// guide off; `overrideText`, when given, is played as level `level` in place of the built-in one.
+// For the programs in bench/, which run many games one after another in one process.
+inline Game PlayFresh(int level, std::uint64_t seed, const std::filesystem::path& dir, const PlayOptions& o,
+                      const std::string* overrideText = nullptr) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Level");
+    if (overrideText)
+        std::ofstream(dir / "Level" / ("level_" + std::to_string(level) + ".txt"), std::ios::binary) << *overrideText;
+    host::DataFolder::Set(dir.string());
+    StartEngine(seed);
+    fh::GameConfig::isActiveGuide = false;
+    Game g = Play(level, o);
+    host::Engine::Stop();
     return g;
 }
 

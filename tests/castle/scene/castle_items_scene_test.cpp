@@ -67,7 +67,7 @@ TEST_F(CastleSceneTest, TheRoomListIsFixedAndEveryItemCanBeBuiltAndNamed) {
     const std::vector<std::vector<Place>> rooms = {{{"Rug", false}, {"Chandelier", false}, {"Bench", true}, {"Rubble", false}},
                                                    {{"Mirror", true}}};
     for (std::size_t r = 0; r < rooms.size(); ++r) {
-        // The items of the other kinds that follow these are checked in tests of their own.
+        // The floors, walls and items of other kinds that follow these are checked in tests of their own.
         ASSERT_GE(castle->GetRoom(static_cast<int>(r))->items.size(), rooms[r].size()) << r;
         for (std::size_t j = 0; j < rooms[r].size(); ++j) {
             fh::ItemAnim* item = castle->GetItem(static_cast<int>(r), static_cast<int>(j));
