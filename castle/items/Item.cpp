@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "castle/items/ItemAnim.h"
+#include "castle/items/PressSteps.h"
 #include "castle/items/SelectItemImage.h"
 #include "castle/items/StepAnimation.h"
 #include "castle/scene/CastleSceneUIManager.h"
@@ -15,7 +16,6 @@
 #include "core/debug/DebugUtils.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/Timer.h"
-#include "core/loop/UpdateManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "host/components.h"
 #include "host/engine.h"
@@ -55,17 +55,6 @@ void Item::Configure(const nlohmann::json& s) {
     selectImage = host::SettingOr(s, "selectImage", selectImage);
 }
 
-static SpriteAsset LookOf(const host::Sprite& s) {
-    SpriteAsset a;
-    a.picture = s.picture;
-    a.color = s.color;
-    a.placeholder = s.placeholder;
-    a.size = s.size;
-    a.shape = s.shape;
-    a.label = s.label;
-    return a;
-}
-
 void Item::OnStart() {
     pressTime = GeneralConfig::ItemPressShowChangeTime;
     showArrowTime = GeneralConfig::ItemPressShowArrowTime;
@@ -86,7 +75,7 @@ void Item::OnStart() {
         if (auto* map = object().Get<host::Tilemap>()) tileMap = map->ref<host::Tilemap>();
     } else if (auto* sprite = object().Get<host::Sprite>()) {
         render = sprite->ref<host::Sprite>();
-        defaultSprite = LookOf(*sprite);
+        defaultSprite = SpriteAsset::FromSprite(*sprite);
     }
     iconImageArray = row ? SplitKeepingEmpty(row->IconImage, ';') : std::vector<std::string>{};
     nameArray = row ? SplitKeepingEmpty(row->ImageName, ';') : std::vector<std::string>{};
@@ -231,11 +220,7 @@ void Item::DealPress() {
     auto* bar = CastleSceneUIManager::Instance();
     if (!bar || !bar->GetSelectItemUIStatu()) DebugUtils::Log(DebugType::Other, "ui未展示");
     itemPress = true;
-    // The press runs on the frame loop's list while it lasts: an item at rest costs no frame.
-    auto* loop = UpdateManager::Instance();
-    if (pressStepping_ || !loop) return;
-    pressStepping_ = true;
-    loop->AddNormalUpdateToManager(MakeAction([self = ref<Item>()](float dt) { return !self || self->PressStep(dt); }));
+    ListPressSteps(pressStepping_, [self = ref<Item>()](float dt) { return !self || self->PressStep(dt); });
 }
 
 bool Item::PointerAtStart() const {

@@ -8,6 +8,7 @@
 #include "castle/items/BuildManager.h"
 #include "castle/items/ChangeTexture.h"
 #include "castle/items/ParitcleSystem.h"
+#include "castle/items/PressSteps.h"
 #include "castle/items/SelectItemLoading.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "castle/scene/DepthSorting.h"
@@ -17,7 +18,6 @@
 #include "core/debug/DebugUtils.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/GlobalVariables.h"
-#include "core/loop/UpdateManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "cutscene/PlotManager.h"
 #include "host/components.h"
@@ -129,11 +129,7 @@ void ItemAnim::DealPress() {
     auto* bar = CastleSceneUIManager::Instance();
     if (!bar || !bar->GetSelectItemUIStatu()) DebugUtils::Log(DebugType::Plot, "ui未展示");
     itemPress = true;
-    // The press runs on the frame loop's list for as long as it lasts: an item at rest costs no frame.
-    auto* loop = UpdateManager::Instance();
-    if (pressStepping_ || !loop) return;
-    pressStepping_ = true;
-    loop->AddNormalUpdateToManager(MakeAction([self = ref<ItemAnim>()](float dt) { return !self || self->PressStep(dt); }));
+    ListPressSteps(pressStepping_, [self = ref<ItemAnim>()](float dt) { return !self || self->PressStep(dt); });
 }
 
 void ItemAnim::MouseUp() {

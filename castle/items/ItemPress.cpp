@@ -2,9 +2,9 @@
 
 #include "castle/items/Item.h"
 #include "castle/items/ItemManager.h"
+#include "castle/items/PressSteps.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "core/debug/DebugUtils.h"
-#include "core/loop/UpdateManager.h"
 #include "host/templates.h"
 #include "host/ui_input.h"
 
@@ -36,10 +36,7 @@ void ItemPress::OnPressAreaDown() {
     if (bar && bar->GetSelectItemUIStatu()) OpenPicker();
     else DebugUtils::Log(DebugType::Other, "玩蛇？");
     itemPress = true;
-    auto* loop = UpdateManager::Instance();
-    if (pressStepping_ || !loop) return;
-    pressStepping_ = true;
-    loop->AddNormalUpdateToManager(MakeAction([self = ref<ItemPress>()](float dt) { return !self || self->PressStep(dt); }));
+    ListPressSteps(pressStepping_, [self = ref<ItemPress>()](float dt) { return !self || self->PressStep(dt); });
 }
 
 bool ItemPress::PressStep(float dt) {

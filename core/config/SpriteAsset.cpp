@@ -35,14 +35,20 @@ std::optional<SpriteAsset> SpriteAsset::FromSpriteSettings(const nlohmann::json&
         DebugUtils::ContentError(ContentPath(source), what + " is malformed: " + e.what());
         return std::nullopt;
     }
+    SpriteAsset a = FromSprite(sprite);
+    if (a.label.empty()) a.label = LastPart(sprite.picture.empty() ? source : sprite.picture);
+    a.source = source;
+    return a;
+}
+
+SpriteAsset SpriteAsset::FromSprite(const host::Sprite& sprite) {
     SpriteAsset a;
     a.picture = sprite.picture;
     a.color = sprite.color;
     a.placeholder = sprite.placeholder;
     a.size = sprite.size;
     a.shape = sprite.shape;
-    a.label = sprite.label.empty() ? LastPart(sprite.picture.empty() ? source : sprite.picture) : sprite.label;
-    a.source = source;
+    a.label = sprite.label;
     return a;
 }
 

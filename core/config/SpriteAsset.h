@@ -30,6 +30,9 @@ struct SpriteAsset {
     static std::optional<SpriteAsset> FromSpriteSettings(const nlohmann::json& settings, const std::string& source,
                                                          const std::string& what);
 
+    // What a sprite shows now.
+    static SpriteAsset FromSprite(const host::Sprite& sprite);
+
     // Puts the picture on a sprite or an image; sorting and placement stay the caller's.
     void ApplyTo(host::Sprite& sprite) const;
     void ApplyTo(host::UiImage& image) const;

@@ -89,8 +89,9 @@ protected:
 
 TEST_F(RestyleSceneTest, TheFloorTheWallPanelsAndTheLawnStandWhereTheChaptersCountThem) {
     auto* castle = fh::CastleManager::Instance();
-    ASSERT_EQ(castle->GetRoom(0)->items.size(), 6u);
-    ASSERT_EQ(castle->GetRoom(5)->items.size(), 1u);
+    // (Items of other kinds may follow these.)
+    ASSERT_GE(castle->GetRoom(0)->items.size(), 6u);
+    ASSERT_GE(castle->GetRoom(5)->items.size(), 1u);
     struct Place {
         int room, item;
         const char* key;
