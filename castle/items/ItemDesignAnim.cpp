@@ -16,6 +16,7 @@ host::Routine ItemDesignAnim::Build(float delay) {
     co_await host::Seconds(delay);
     co_await host::NextFrame();
     StartRoutine(Squash());
+    co_return;
 }
 
 host::Routine ItemDesignAnim::Squash() {
@@ -25,6 +26,7 @@ host::Routine ItemDesignAnim::Squash() {
         if (const float t = ItemStepTime(step); t > 0) co_await host::Seconds(t);
     ActiveSelectObject(0);
     if (auto* handler = PlotItemAniManager::Instance()) handler->FinishStep();
+    co_return;
 }
 
 }  // namespace fh

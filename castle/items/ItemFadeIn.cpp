@@ -40,6 +40,7 @@ host::Routine ItemFadeIn::FadeIn(float delay) {
     }
     co_await host::NextFrame();
     StartRoutine(Squash());
+    co_return;
 }
 
 }  // namespace fh

@@ -47,6 +47,7 @@ host::Routine ItemFadeOut::Build(float delay) {
     if (auto* handler = PlotItemAniManager::Instance()) handler->FinishStep();
     co_await host::Seconds(fadeOutTime + perItemWaitTime);
     if (originalImage) originalImage->SetActive(false);
+    co_return;
 }
 
 void ItemFadeOut::StartPiece(host::Sprite& piece, const std::vector<AnimStep>& steps) {
@@ -73,6 +74,7 @@ host::Routine ItemFadeOut::FadeSprite(host::Ref<host::Sprite> sprite) {
         sprite->color = {1, 1, 1, alpha};
         co_await host::NextFrame();
     }
+    co_return;
 }
 
 }  // namespace fh

@@ -141,6 +141,7 @@ host::Routine PlayAnimSteps(host::Ref<host::Object> target, std::vector<AnimStep
         if (!target) co_return;
     }
     if (how.onEnd) how.onEnd();
+    co_return;
 }
 
 std::vector<host::Object*> ActiveTransforms(host::Object& root) {

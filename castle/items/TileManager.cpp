@@ -32,6 +32,7 @@ void TileManager::DoEffect(const std::string& effectDirection, Item& targetItem)
     StartRoutine(Sweep(effectDirection));
 }
 
+// cppcheck-suppress passedByValue ; a routine keeps its own copy past the call
 host::Routine TileManager::Sweep(std::string direction) {
     co_await host::NextFrame();
     if (!item || !tilemap) co_return;
@@ -58,6 +59,7 @@ host::Routine TileManager::Sweep(std::string direction) {
         }
     }
     DebugUtils::Log(DebugType::Other, "tile sweep: " + std::to_string(counter) + " cells");
+    co_return;
 }
 
 void TileManager::CellEffect(int x, int y) {
