@@ -217,6 +217,18 @@ bool ItemAnim::StartBuildStep() {
     return false;
 }
 
+host::Routine ItemAnim::SelectBuildSequence(float delay, bool& confirmed, std::function<void(int)> effect) {
+    confirmed = false;
+    if (!StartBuildStep()) confirmed = true;
+    while (!confirmed) co_await host::NextFrame();
+    if (auto* plot = PlotManager::Instance()) plot->PlotInsertRoleAction();
+    for (auto& style : imageArray)
+        if (style) style->SetActive(false);
+    co_await host::Seconds(delay);
+    effect(selectImage);
+    co_return;
+}
+
 void ItemAnim::Enter(int roomIndex, int itemIndex) {
     roomID = roomIndex;
     itemID = itemIndex;
