@@ -222,11 +222,15 @@ host::Routine ItemAnim::SelectBuildSequence(float delay, bool& confirmed, std::f
     if (!StartBuildStep()) confirmed = true;
     while (!confirmed) co_await host::NextFrame();
     if (auto* plot = PlotManager::Instance()) plot->PlotInsertRoleAction();
-    for (auto& style : imageArray)
-        if (style) style->SetActive(false);
+    HideForBuild();
     co_await host::Seconds(delay);
     effect(selectImage);
     co_return;
+}
+
+void ItemAnim::HideForBuild() {
+    for (auto& style : imageArray)
+        if (style) style->SetActive(false);
 }
 
 void ItemAnim::Enter(int roomIndex, int itemIndex) {

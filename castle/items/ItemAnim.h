@@ -137,6 +137,8 @@ protected:
     // The build of an item that asks for a style: the build step, the confirm (`confirmed` set), the
     // character part, the styles hidden for the delay; then `effect` plays the confirmed style.
     host::Routine SelectBuildSequence(float delay, bool& confirmed, std::function<void(int)> effect);
+    // What that build hides before its delay: every style object.
+    virtual void HideForBuild();
     // Settings are read on first use: the castle numbers its items before they wake.
     void Resolve();
     // The build effect's template, read once.

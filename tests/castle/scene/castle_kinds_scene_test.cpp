@@ -9,6 +9,8 @@
 
 #include "castle/CastleSceneFixture.h"
 #include "castle/items/ItemAnim.h"
+#include "castle/items/ItemGroup.h"
+#include "castle/items/Item_Select_GroupWIthStage.h"
 #include "castle/scene/CastleManager.h"
 #include "cutscene/PlotItemAniManager.h"
 #include "host/animator.h"
@@ -29,6 +31,8 @@ const std::vector<Kind> kKinds = {
     {1, 1, "Wardrobe", "ItemSelectSingleAnim", true},
     {1, 2, "Dresser", "ItemFixedSelected", true},
     {1, 4, "Vanity", "ItemSelectWithDiffEffect", true},
+    {2, 0, "Shelves", "Item_Select_Group", true},
+    {3, 0, "BanquetTable", "Item_Select_GroupWIthStage", true},
 };
 
 bool HasPressArea(const host::Object& o) {
@@ -55,14 +59,28 @@ TEST_F(CastleSceneTest, EveryItemOfTheseKindsStandsAtItsPlaceAndOnlyTheSelecting
         EXPECT_EQ(item->TypeName(), k.type);
         EXPECT_EQ(item->JudgeIsSelectItem(), k.selects);
         EXPECT_EQ(HasPressArea(item->object()), k.selects);
-        EXPECT_NE(item->originalImage, nullptr);
         const auto names = Split(fh::PlotItemAniManager::Instance()->GetItemNameWithID(k.room, k.item), ';');
         EXPECT_FALSE(names.empty());
         if (k.selects) {
             EXPECT_EQ(names.size(), 3u);
             EXPECT_EQ(item->iconImageArray.size(), 3u);
-            ASSERT_EQ(item->imageArray.size(), 3u);
-            for (const auto& style : item->imageArray) ASSERT_NE(style, nullptr);
+        }
+        if (auto* group = dynamic_cast<fh::ItemGroup*>(item)) {
+            // Every place of a group holds a piece with a style object for each style it may take.
+            const std::size_t styles = k.type == std::string("Item_Select_GroupWIthStage") ? 6 : 3;
+            ASSERT_FALSE(group->groupItems.empty());
+            for (const auto& piece : group->groupItems) {
+                ASSERT_NE(piece, nullptr);
+                ASSERT_EQ(piece->imageArray.size(), styles) << piece->object().name;
+                for (const auto& style : piece->imageArray) EXPECT_NE(style, nullptr);
+                EXPECT_NE(piece->originalImage, nullptr);
+            }
+        } else {
+            EXPECT_NE(item->originalImage, nullptr);
+            if (k.selects) {
+                ASSERT_EQ(item->imageArray.size(), 3u);
+                for (const auto& style : item->imageArray) ASSERT_NE(style, nullptr);
+            }
         }
     }
 }
@@ -82,6 +100,38 @@ TEST_F(CastleSceneTest, TheDresserIsTheTutorialsItemWithItsEffectAndItsExtraPres
         EXPECT_FALSE(animator->enabled());
         EXPECT_GT(animator->ClipLength(animator->defaultState), 0.5f);
     }
+}
+
+TEST_F(CastleSceneTest, TheBanquetTablesSecondStageWaitsAfterItsFirstStagesMinimum) {
+    auto* table = dynamic_cast<fh::Item_Select_GroupWIthStage*>(fh::CastleManager::Instance()->GetItem(3, 0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->stageTotalWaitTimeArray, (std::vector<float>{3, 2}));
+}
+
+int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
+
+// The Great hall is out of sight when the castle opens: the developer build brings it into view.
+class BanquetSecondStageTest : public CastleSceneTest {
+protected:
+    void PrepareRecord(fh::UserData& d) override { d.unlockItemInfo.push_back(fh::ItemUnlockInfo{4, 1, 1}); }
+    void PrepareRun() override { fh::TestConfig::devBuild = fh::TestConfig::DevBuild{3, 0, 2}; }
+};
+
+TEST_F(BanquetSecondStageTest, TheSecondStageShowsEveryPiecesFeastInView) {
+    host::Object* carved = engine().Find("Land/GreatHall/BanquetTable/Dishes/Carved");
+    host::Object* feast = engine().Find("Land/GreatHall/BanquetTable/Dishes/Carved feast");
+    ASSERT_NE(feast, nullptr);
+    EXPECT_TRUE(carved->activeSelf());
+    ASSERT_TRUE(engine().StepUntil([] { return !fh::PlotManager::isPlotFinish; }, Frames(3)));
+    Step(2);
+    EXPECT_TRUE(feast->activeSelf());
+    EXPECT_FALSE(carved->activeSelf());
+    ASSERT_TRUE(engine().StepUntil([] { return fh::PlotManager::isPlotFinish; }, Frames(2.5)));
+    const host::Vec3 at = host::Camera::Main()->WorldToScreen(feast->position());
+    EXPECT_GT(at.y, 0);
+    EXPECT_LT(at.y, static_cast<float>(host::Camera::Main()->pixelHeight()));
+    fh::UserDataManager::ResetForTests();
+    EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(4, 1), 4);
 }
 
 }  // namespace
