@@ -10,6 +10,7 @@
 #include "castle/CastleSceneFixture.h"
 #include "castle/items/ItemAnim.h"
 #include "castle/items/ItemGroup.h"
+#include "castle/items/ItemStageAnim.h"
 #include "castle/items/Item_Select_GroupWIthStage.h"
 #include "castle/scene/CastleManager.h"
 #include "cutscene/PlotItemAniManager.h"
@@ -33,6 +34,8 @@ const std::vector<Kind> kKinds = {
     {1, 4, "Vanity", "ItemSelectWithDiffEffect", true},
     {2, 0, "Shelves", "Item_Select_Group", true},
     {3, 0, "BanquetTable", "Item_Select_GroupWIthStage", true},
+    {3, 1, "Banners", "ItemSingleAnim", false},
+    {3, 2, "Hearth", "ItemStageAnim", false},
 };
 
 bool HasPressArea(const host::Object& o) {
@@ -108,6 +111,29 @@ TEST_F(CastleSceneTest, TheBanquetTablesSecondStageWaitsAfterItsFirstStagesMinim
     EXPECT_EQ(table->stageTotalWaitTimeArray, (std::vector<float>{3, 2}));
 }
 
+TEST_F(CastleSceneTest, TheHearthHasAnImageOfPiecesAndTemplatesForEachOfItsThreeStages) {
+    auto* hearth = dynamic_cast<fh::ItemStageAnim*>(fh::CastleManager::Instance()->GetItem(3, 2));
+    ASSERT_NE(hearth, nullptr);
+    ASSERT_EQ(hearth->imageArray.size(), 4u);
+    bool someHidden = false;
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage);
+        const auto& pieces = hearth->imageArray[static_cast<std::size_t>(stage + 1)]->children();
+        EXPECT_GE(pieces.size(), 2u);
+        EXPECT_LE(pieces.size(), 4u);
+        for (const auto& p : pieces) someHidden = someHidden || !p->activeSelf();
+    }
+    EXPECT_TRUE(someHidden);
+    EXPECT_EQ(hearth->effectObjArray1.size(), 2u);
+    EXPECT_EQ(hearth->changeTextureImageArray1.size(), 3u);
+    for (const auto* list : {&hearth->effectObjArray1, &hearth->effectObjArray2, &hearth->effectObjArray3})
+        for (const auto& path : *list) {
+            auto t = host::Resources::LoadJson(path);
+            ASSERT_TRUE(t.has_value()) << path;
+            EXPECT_EQ((*t)["components"][0].value("type", ""), "ChangeTexture") << path;
+        }
+}
+
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
 
 // The Great hall is out of sight when the castle opens: the developer build brings it into view.
@@ -132,6 +158,23 @@ TEST_F(BanquetSecondStageTest, TheSecondStageShowsEveryPiecesFeastInView) {
     EXPECT_LT(at.y, static_cast<float>(host::Camera::Main()->pixelHeight()));
     fh::UserDataManager::ResetForTests();
     EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(4, 1), 4);
+}
+
+// Each run of a stage keeps the last: the Hearth grows stage by stage across runs.
+class HearthStageTest : public CastleSceneTest {
+protected:
+    void PrepareRecord(fh::UserData& d) override { d.unlockItemInfo.push_back(fh::ItemUnlockInfo{4, 3, 0}); }
+    void PrepareRun() override { fh::TestConfig::devBuild = fh::TestConfig::DevBuild{3, 2, 2}; }
+};
+
+TEST_F(HearthStageTest, TheSecondStageFollowsTheFirstAndIsSaved) {
+    EXPECT_TRUE(engine().Find("Land/GreatHall/Hearth/Stage0")->activeSelf());
+    ASSERT_TRUE(engine().StepUntil([] { return !fh::PlotManager::isPlotFinish; }, Frames(3)));
+    ASSERT_TRUE(engine().StepUntil([] { return fh::PlotManager::isPlotFinish; }, Frames(3)));
+    EXPECT_TRUE(engine().Find("Land/GreatHall/Hearth/Stage1")->activeSelf());
+    EXPECT_FALSE(engine().Find("Land/GreatHall/Hearth/Stage0")->activeSelf());
+    fh::UserDataManager::ResetForTests();
+    EXPECT_EQ(fh::UserDataManager::Instance().GetItemUnlockInfo(4, 3), 1);
 }
 
 }  // namespace
