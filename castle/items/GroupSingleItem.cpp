@@ -45,7 +45,8 @@ void GroupSingleItem::Resolve() {
     for (std::size_t i = 0; i < imageArrayPaths_.size(); ++i)
         imageArray.push_back(ref("imageArray[" + std::to_string(i) + "]", imageArrayPaths_[i]));
     originalImage = ref("originalImage", originalImagePath_);
-    if (!EffectIsTemplate()) effect = ref("effect", effectPath_);
+    if (EffectIsTemplate()) effectTemplate = SettingTemplate(*this, "effect", effectPath_);
+    else effect = ref("effect", effectPath_);
     if (auto* a = SettingComponent<host::Animator>(*this, "effectAnimator", effectAnimatorPath_, "Animator"))
         effectAnimator = a->ref<host::Animator>();
     restColors_.clear();

@@ -11,6 +11,7 @@
 // "audioSource" (a sound played when it starts), "selectImage", and the flags "isShake",
 // "isEffectAlwayShow", "isFadeIn", "isNotHideSelectedImage", "notHide",
 // "selectFinishNotShowOriginal", with "fadeInTime" (1.5 s).
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,8 @@ protected:
     // The length of the animator's current state; 0, and a content error, without one.
     float StateLength(host::Animator* animator, const char* what) const;
     const std::string& effectPath() const { return effectPath_; }
+    // The template "effect" names, for the kinds that copy it.
+    std::shared_ptr<const nlohmann::json> effectTemplate;
 
 private:
     host::Color RestColor(const host::Sprite* sprite) const;

@@ -10,6 +10,7 @@
 #include "castle/CastleSceneFixture.h"
 #include "castle/items/ItemAnim.h"
 #include "castle/items/ItemGroup.h"
+#include "castle/items/GroupSingleTweenItem.h"
 #include "castle/items/ItemStageAnim.h"
 #include "castle/items/Item_Select_GroupWIthStage.h"
 #include "castle/scene/CastleManager.h"
@@ -36,6 +37,7 @@ const std::vector<Kind> kKinds = {
     {3, 0, "BanquetTable", "Item_Select_GroupWIthStage", true},
     {3, 1, "Banners", "ItemSingleAnim", false},
     {3, 2, "Hearth", "ItemStageAnim", false},
+    {4, 0, "Bookcases", "Item_group", false},
 };
 
 bool HasPressArea(const host::Object& o) {
@@ -70,11 +72,12 @@ TEST_F(CastleSceneTest, EveryItemOfTheseKindsStandsAtItsPlaceAndOnlyTheSelecting
         }
         if (auto* group = dynamic_cast<fh::ItemGroup*>(item)) {
             // Every place of a group holds a piece with a style object for each style it may take.
-            const std::size_t styles = k.type == std::string("Item_Select_GroupWIthStage") ? 6 : 3;
+            const std::size_t styles = k.type == std::string("Item_Select_GroupWIthStage") ? 6 : k.selects ? 3 : 1;
             ASSERT_FALSE(group->groupItems.empty());
             for (const auto& piece : group->groupItems) {
                 ASSERT_NE(piece, nullptr);
-                ASSERT_EQ(piece->imageArray.size(), styles) << piece->object().name;
+                if (k.selects) ASSERT_EQ(piece->imageArray.size(), styles) << piece->object().name;
+                else ASSERT_GE(piece->imageArray.size(), styles) << piece->object().name;
                 for (const auto& style : piece->imageArray) EXPECT_NE(style, nullptr);
                 EXPECT_NE(piece->originalImage, nullptr);
             }
@@ -132,6 +135,24 @@ TEST_F(CastleSceneTest, TheHearthHasAnImageOfPiecesAndTemplatesForEachOfItsThree
             ASSERT_TRUE(t.has_value()) << path;
             EXPECT_EQ((*t)["components"][0].value("type", ""), "ChangeTexture") << path;
         }
+}
+
+TEST_F(CastleSceneTest, TheGroupsMixThePieceKindsTheyAreMadeOf) {
+    auto kinds = [](int room, int item) {
+        std::vector<std::string> out;
+        auto* group = dynamic_cast<fh::ItemGroup*>(fh::CastleManager::Instance()->GetItem(room, item));
+        if (group)
+            for (const auto& piece : group->groupItems) out.push_back(piece ? piece->TypeName() : "");
+        return out;
+    };
+    EXPECT_EQ(kinds(2, 0), (std::vector<std::string>{"GroupSingleItem", "GroupSingleItem", "GroupSIngleAnim"}));
+    EXPECT_EQ(kinds(3, 0), (std::vector<std::string>{"GroupSingleItem", "GroupSingleTweenItem", "GroupSingleTweenItem"}));
+    EXPECT_EQ(kinds(4, 0), (std::vector<std::string>{"GroupSingleSelectAnimation", "Item_Single_Diff_Effect", "GroupSingleItem"}));
+    auto* dishes = engine().Find("Land/GreatHall/BanquetTable/Dishes")->Get<fh::GroupSingleTweenItem>();
+    auto* cloth = engine().Find("Land/GreatHall/BanquetTable/Cloth")->Get<fh::GroupSingleTweenItem>();
+    EXPECT_TRUE(dishes->isPlayAnim);
+    EXPECT_FALSE(cloth->isPlayAnim);
+    EXPECT_TRUE(engine().Find("Land/Library/Bookcases/Candles")->Get<fh::GroupSingleItem>()->isEffectAlwayShow);
 }
 
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
