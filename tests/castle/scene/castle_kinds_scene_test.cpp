@@ -5,12 +5,14 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "castle/CastleSceneFixture.h"
 #include "castle/items/ItemAnim.h"
 #include "castle/items/ItemGroup.h"
 #include "castle/items/GroupSingleTweenItem.h"
+#include "castle/items/ItemSelectWithDiffEffect.h"
 #include "castle/items/ItemStageAnim.h"
 #include "castle/items/Item_Select_GroupWIthStage.h"
 #include "castle/scene/CastleManager.h"
@@ -34,6 +36,7 @@ const std::vector<Kind> kKinds = {
     {1, 2, "Dresser", "ItemFixedSelected", true},
     {1, 4, "Vanity", "ItemSelectWithDiffEffect", true},
     {2, 0, "Shelves", "Item_Select_Group", true},
+    {2, 2, "Pantry", "ItemSelectWithDiffEffect", true},
     {3, 0, "BanquetTable", "Item_Select_GroupWIthStage", true},
     {3, 1, "Banners", "ItemSingleAnim", false},
     {3, 2, "Hearth", "ItemStageAnim", false},
@@ -153,6 +156,23 @@ TEST_F(CastleSceneTest, TheGroupsMixThePieceKindsTheyAreMadeOf) {
     EXPECT_TRUE(dishes->isPlayAnim);
     EXPECT_FALSE(cloth->isPlayAnim);
     EXPECT_TRUE(engine().Find("Land/Library/Bookcases/Candles")->Get<fh::GroupSingleItem>()->isEffectAlwayShow);
+}
+
+TEST_F(CastleSceneTest, TheDressedItemsCarryATemplatePerStyleAndOnlyTheVanityShowsItsStyleAfter) {
+    for (const auto& [room, item, after] : std::vector<std::tuple<int, int, bool>>{{1, 4, true}, {2, 2, false}}) {
+        auto* dressed = dynamic_cast<fh::ItemSelectWithDiffEffect*>(fh::CastleManager::Instance()->GetItem(room, item));
+        ASSERT_NE(dressed, nullptr);
+        SCOPED_TRACE(dressed->object().name);
+        EXPECT_EQ(dressed->isImageAfterEffectShow, after);
+        EXPECT_EQ(dressed->isSpecialLocateAnim, after);
+        ASSERT_EQ(dressed->effectArray.size(), 3u);
+        EXPECT_EQ(dressed->positionOffset.size(), 3u);
+        for (const auto& path : dressed->effectArray) {
+            auto t = host::Resources::LoadJson(path);
+            ASSERT_TRUE(t.has_value()) << path;
+            EXPECT_EQ((*t)["components"][0].value("type", ""), "ChangeTexture") << path;
+        }
+    }
 }
 
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
