@@ -11,6 +11,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "cutscene/PlotCameraManager.h"
 #include "cutscene/PlotItemAniManager.h"
+#include "host/components.h"
 #include "host/templates.h"
 
 namespace fh {
@@ -34,6 +35,15 @@ void PlotManager::OnDestroy() {
     SceneSingleton::OnDestroy();
 }
 
+// Whether the castle's camera shows that world point now.
+static bool OnScreen(host::Vec3 world) {
+    const host::Camera* camera = host::Camera::Main();
+    if (!camera) return true;
+    const host::Vec3 at = camera->WorldToScreen(world);
+    return at.x >= 0 && at.y >= 0 && at.x <= static_cast<float>(camera->pixelWidth()) &&
+           at.y <= static_cast<float>(camera->pixelHeight());
+}
+
 host::Routine PlotManager::DeveloperBuild(TestConfig::DevBuild part) {
     co_await host::Seconds(2.0);
     // As from a closed task dialog: the gift or bank dialog of a developer run may be open.
@@ -45,6 +55,13 @@ host::Routine PlotManager::DeveloperBuild(TestConfig::DevBuild part) {
     action->buildConfig.itemID = part.item;
     action->buildConfig.stageID = part.stage;
     action->buildConfig.delayTime = 0;
+    // Only a build that asks for a style brings its item into view: for the others the aid moves
+    // the camera there while the build plays, as a chapter's cutscene would.
+    CastleManager* castle = CastleManager::Instance();
+    if (ItemAnim* item = castle ? castle->GetItem(part.room, part.item) : nullptr)
+        if ((!item->JudgeIsSelectItem() || part.stage > 0) && !OnScreen(item->object().position()))
+            if (auto* facade = CameraControl::Instance(); facade && facade->camera3D)
+                facade->BuildControlMoveToPosition(item->object().position(), 1.0f);
     auto task = std::make_shared<Task>();
     task->actions.push_back(std::move(action));
     DebugUtils::Log(DebugType::Plot, "developer build: room " + std::to_string(part.room) + " item " +

@@ -47,26 +47,21 @@ void ChangeTexture::OnStart() {
     for (auto* a : animators) childrenAni.push_back(a->ref<host::Animator>());
 }
 
-namespace {
-
-const SpriteAsset* StyleOf(const std::vector<SpriteAsset>& list, int style) {
+const SpriteAsset* ChangeTexture::StyleOf(const std::vector<SpriteAsset>& list, int style) {
     return style >= 0 && style < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(style)] : nullptr;
 }
 
-void Dress(const std::vector<host::Ref<host::Sprite>>& parts, const SpriteAsset* picture) {
+void ChangeTexture::Dress(const std::vector<host::Ref<host::Sprite>>& parts, const SpriteAsset* picture) {
     if (!picture) return;
     for (const auto& p : parts)
         if (p) picture->ApplyTo(*p);
 }
 
-// Each mesh part's own material takes the picture as its main texture.
-void Dress(const std::vector<host::Ref<host::MeshRenderer>>& parts, const SpriteAsset* picture) {
+void ChangeTexture::Dress(const std::vector<host::Ref<host::MeshRenderer>>& parts, const SpriteAsset* picture) {
     if (!picture) return;
     for (const auto& p : parts)
         if (p) p->material.SetMainTexture({picture->picture, picture->color, picture->label, picture->shape});
 }
-
-}  // namespace
 
 void ChangeTexture::Enter(host::Object& tempTransform, bool isFinishSend) {
     Resolve();

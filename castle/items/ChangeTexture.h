@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/config/SpriteAsset.h"
 #include "host/object.h"
 
 namespace host {
@@ -47,6 +48,12 @@ public:
 
 protected:
     void Resolve();
+    // Every part takes the picture (none: nothing changes); a mesh part's own material takes it as
+    // its main texture.
+    static void Dress(const std::vector<host::Ref<host::Sprite>>& parts, const SpriteAsset* picture);
+    static void Dress(const std::vector<host::Ref<host::MeshRenderer>>& parts, const SpriteAsset* picture);
+    // The picture of `style` in a per-style list; none outside it.
+    static const SpriteAsset* StyleOf(const std::vector<SpriteAsset>& list, int style);
 
 private:
     bool resolved_ = false;

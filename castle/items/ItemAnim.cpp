@@ -217,6 +217,22 @@ bool ItemAnim::StartBuildStep() {
     return false;
 }
 
+host::Routine ItemAnim::SelectBuildSequence(float delay, bool& confirmed, std::function<void(int)> effect) {
+    confirmed = false;
+    if (!StartBuildStep()) confirmed = true;
+    while (!confirmed) co_await host::NextFrame();
+    if (auto* plot = PlotManager::Instance()) plot->PlotInsertRoleAction();
+    HideForBuild();
+    co_await host::Seconds(delay);
+    effect(selectImage);
+    co_return;
+}
+
+void ItemAnim::HideForBuild() {
+    for (auto& style : imageArray)
+        if (style) style->SetActive(false);
+}
+
 void ItemAnim::Enter(int roomIndex, int itemIndex) {
     roomID = roomIndex;
     itemID = itemIndex;

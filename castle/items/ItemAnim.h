@@ -19,6 +19,7 @@
 // "itemType" (0 Image, 1 Tile, ...), "cameraPositon", "cameraMoveTime", "sortIndexOffset",
 // "effectPositionOffset" [x, y, z] and the flags "clearFlag", "isShake", "isChangeSortIndex",
 // "isPlaySingleAnim", "isFirstHideOriginal", "isImageAfterEffectShow", "isEffectNotInOriginal".
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,11 @@ protected:
     // Opens the build step (camera, picker) on this item. Without one in the scene the item keeps
     // its current style (style 0 when it has none) and false says the choice is made already.
     bool StartBuildStep();
+    // The build of an item that asks for a style: the build step, the confirm (`confirmed` set), the
+    // character part, the styles hidden for the delay; then `effect` plays the confirmed style.
+    host::Routine SelectBuildSequence(float delay, bool& confirmed, std::function<void(int)> effect);
+    // What that build hides before its delay: every style object.
+    virtual void HideForBuild();
     // Settings are read on first use: the castle numbers its items before they wake.
     void Resolve();
     // The build effect's template, read once.

@@ -1,9 +1,8 @@
 #include "castle/items/ItemSelect.h"
 
 #include "castle/items/ChangeTexture.h"
+#include "castle/items/ItemSelectVariant.h"
 #include "core/debug/DebugUtils.h"
-#include "cutscene/PlotItemAniManager.h"
-#include "cutscene/PlotManager.h"
 #include "host/animator.h"
 #include "host/components.h"
 #include "host/engine.h"
@@ -45,25 +44,16 @@ void ItemSelect::StopBlink() {
     selectShowTweener.reset();
 }
 
-void ItemSelect::PlayEffect(float roleAnimWaitEffectTime) { StartRoutine(BuildSequence(roleAnimWaitEffectTime)); }
-
-static void ReportBuild() {
-    if (auto* handler = PlotItemAniManager::Instance()) handler->FinishStep();
+void ItemSelect::PlayEffect(float roleAnimWaitEffectTime) {
+    StartRoutine(SelectBuildSequence(roleAnimWaitEffectTime, isBuildFinish,
+                                     [this](int style) { StartRoutine(DressEffect(style)); }));
 }
 
-host::Routine ItemSelect::BuildSequence(float delay) {
-    isBuildFinish = false;
-    if (!StartBuildStep()) isBuildFinish = true;
-    while (!isBuildFinish) co_await host::NextFrame();
-    if (auto* plot = PlotManager::Instance()) plot->PlotInsertRoleAction();
-    HideStyles();
-    co_await host::Seconds(delay);
-
-    // The dressed effect over every sprite part of the chosen style.
+// The dressed effect over every sprite part of the chosen style.
+host::Routine ItemSelect::DressEffect(int style) {
     HideStyles();
     // Cleared here, so a second build of this item waits for its own copy's report.
     isAnimFinish = false;
-    const int style = selectImage;
     host::Object* chosen = style >= 0 && style < static_cast<int>(imageArray.size())
                                ? imageArray[static_cast<std::size_t>(style)].get()
                                : nullptr;
@@ -94,14 +84,14 @@ host::Routine ItemSelect::BuildSequence(float delay) {
     }
     while (!isAnimFinish) co_await host::NextFrame();
     ShowImage(style);
-    ReportBuild();
+    ReportItemBuild();
     co_return;
 }
 
 host::Routine ItemSelect::WaitForChangeImage() {
     while (!isAnimFinish) co_await host::NextFrame();
     ActiveSelectObject(selectImage);
-    ReportBuild();
+    ReportItemBuild();
     co_return;
 }
 

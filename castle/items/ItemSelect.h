@@ -18,8 +18,8 @@ namespace fh {
 
 class ItemSelect : public ItemAnim {
 public:
-    static constexpr float kBlinkTime = 0.6f;       // one way of the preview's blink
-    static constexpr float kBlinkShade = 0.8f;      // the blink's far end, times the rest colour
+    static constexpr float kBlinkTime = 0.6f;   // one way of the preview's blink
+    static constexpr float kBlinkShade = 0.8f;  // the blink's far end, times the rest colour
 
     bool isBuildFinish = false;  // the build step has confirmed the style
     host::TweenPtr selectShowTweener;  // the running preview blink
@@ -32,7 +32,7 @@ public:
     void FinishBuild() override;
 
 private:
-    host::Routine BuildSequence(float delay);
+    host::Routine DressEffect(int style);
     void HideStyles();
     void StopBlink();
     host::Sprite* StyleSprite(int index) const;

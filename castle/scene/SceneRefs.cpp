@@ -51,6 +51,21 @@ std::vector<std::string> PathList(const nlohmann::json& s, const char* key, cons
     return out;
 }
 
+std::vector<host::Vec3> Vec3List(const nlohmann::json& list, const char* key, const std::string& where) {
+    std::vector<host::Vec3> out;
+    if (list.is_null()) return out;
+    if (!list.is_array()) {
+        DebugUtils::ContentError(where, std::string(key) + ": not a list of [x, y, z]");
+        return out;
+    }
+    for (const auto& e : list) {
+        const bool reads = e.is_array() && e.size() == 3 && e[0].is_number() && e[1].is_number() && e[2].is_number();
+        if (!reads) DebugUtils::ContentError(where, std::string(key) + ": an entry is not [x, y, z]");
+        out.push_back(reads ? host::Vec3{e[0].get<float>(), e[1].get<float>(), e[2].get<float>()} : host::Vec3{});
+    }
+    return out;
+}
+
 std::shared_ptr<const nlohmann::json> SettingTemplate(const host::Behaviour& owner, const std::string& member,
                                                       const std::string& path) {
     if (path.empty()) return nullptr;

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/config/SpriteAsset.h"
+#include "host/math.h"
 #include "host/object.h"
 
 namespace fh {
@@ -56,5 +57,8 @@ std::shared_ptr<const nlohmann::json> SettingTemplate(const host::Behaviour& own
 // Pictures: a list of picture paths or of Sprite settings ({"picture", "color", "label", ...}). An
 // entry that does not read keeps its place with an empty picture, reported.
 std::vector<SpriteAsset> PictureList(const nlohmann::json& settings, const char* key, const std::string& where);
+
+// A list of [x, y, z] entries; an entry that does not read is reported and keeps its place as (0, 0, 0).
+std::vector<host::Vec3> Vec3List(const nlohmann::json& list, const char* key, const std::string& where);
 
 }  // namespace fh
