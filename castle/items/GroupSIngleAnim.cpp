@@ -31,6 +31,7 @@ host::Routine GroupSIngleAnim::StartPlayEffect() {
                          parts.empty() ? "the style shows no sprite part to play on" : "no effect template to play");
     std::vector<host::Ref<host::Sprite>> refs;
     for (host::Sprite* p : parts) refs.push_back(p->ref<host::Sprite>());
+    host::Ref<host::Sprite> lastPart;
     for (auto& part : refs) {
         if (!part || !effectTemplate) continue;
         part->SetEnabled(false);
@@ -40,6 +41,7 @@ host::Routine GroupSIngleAnim::StartPlayEffect() {
         if (part->flipX) copy->SetLocalScale({-1, 1, 1});
         effectClone = copy->ref();
         effectArray.push_back(copy->ref());
+        lastPart = part;
         lastWait = perWaitTime;
         co_await host::Seconds(perWaitTime);
     }
@@ -49,6 +51,8 @@ host::Routine GroupSIngleAnim::StartPlayEffect() {
     if (rest > 0) co_await host::Seconds(rest);
     else co_await host::NextFrame();
     ShowImage(selectImage, false);
+    // The last copy goes with the show; its part would be left drawn by nothing, so it draws itself again.
+    if (lastPart) lastPart->SetEnabled(true);
     co_return;
 }
 

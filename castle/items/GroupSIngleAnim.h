@@ -1,7 +1,8 @@
 #pragma once
 // A group piece whose playback lays a copy of its effect template on every sprite part of its style,
 // one part after another; each part stops drawing when its copy arrives. When the last copy has
-// played, the style shows again and that copy goes; the other copies stay, the parts stay undrawn.
+// played, the style shows again and that copy goes, its part drawing itself again; the other copies
+// stay in place of their parts.
 //
 // Template settings: "effect" (the template; its Animator times the end), "perWaitTime".
 #include <vector>

@@ -91,8 +91,10 @@ TEST_F(GroupPieceKindsTest, CopiesPlayPartByPartAndTheLastOneEndsThePlayback) {
     Step(Frames(0.1));
     EXPECT_FALSE(last && !last->DestroyPending());
     EXPECT_EQ(Pops().size(), 2u);
-    // The parts draw no more; the style object stays; nothing is reported.
-    for (const char* part : {"Style1", "Style1/A", "Style1/B"}) EXPECT_FALSE(At(part).Get<host::Sprite>()->enabled()) << part;
+    // The parts under a copy draw no more; the last one, whose copy went, draws itself again; the
+    // style object stays; nothing is reported.
+    for (const char* part : {"Style1", "Style1/A"}) EXPECT_FALSE(At(part).Get<host::Sprite>()->enabled()) << part;
+    EXPECT_TRUE(At("Style1/B").Get<host::Sprite>()->enabled());
     EXPECT_TRUE(At("Style1").activeSelf());
     EXPECT_FALSE(handler->isStepFinished);
 }
