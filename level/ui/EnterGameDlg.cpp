@@ -29,6 +29,7 @@
 #include "level/tutorial/TutorialManager.h"
 #include "level/ui/LevelEndDialogs.h"
 #include "match3/GetHaveElementAndCellTool.h"
+#include "match3/ProcessTool.h"
 #include "meta/lives/GetLifeDlg.h"
 #include "meta/lives/LifeManager.h"
 #include "platform/ads/AdsController.h"
@@ -256,13 +257,6 @@ void EnterGameDlg::ShowCombo() {
 
 // ---- The preview.
 
-std::vector<int> EnterGameDlg::TargetIds(const std::vector<int>& targetList) {
-    std::vector<int> ids{0};
-    for (std::size_t slot = 0; slot < targetList.size(); ++slot)
-        if (targetList[slot] != 0) ids.push_back(static_cast<int>(slot));
-    return ids;
-}
-
 // The cells of every board whose code passes `counts`.
 template <class Test>
 static int CountCells(const LevelData& level, Test counts) {
@@ -312,7 +306,8 @@ void EnterGameDlg::ReadPreview() {
 }
 
 void EnterGameDlg::ShowTargets() {
-    const std::vector<int> ids = TargetIds(levelData.targetList);
+    // Built as the level builds its own list.
+    const std::vector<int> ids = ProcessTool::TargetIds(levelData.targetList);
     const std::size_t shown = std::min<std::size_t>(ids.size() - 1, targets.size());
     for (std::size_t t = 0; t < targets.size(); ++t) {
         SetActive(targets[t].root, t < shown);

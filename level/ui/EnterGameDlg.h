@@ -72,8 +72,6 @@ public:
     void OnVideoBoosterRewarded();
     void OnVideoLifeRewarded();
 
-    // The target id list of a level's target counts: 0, then every slot whose count is not 0.
-    static std::vector<int> TargetIds(const std::vector<int>& targetList);
     // The preview counts of grass (cells that are not negative and have no grass bottom) and clouds
     // (cells ending in 41, 42 or 43) over every board.
     static int CountGrass(const LevelData& level);

@@ -16,6 +16,7 @@
 #include "core/time/TimeHelper.h"
 #include "level/controller/LevelFile.h"
 #include "match3/DropType.h"
+#include "match3/ProcessTool.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(EnterGameDlgTest, ARefusedOverrideIsPreviewedAsTheBuiltInLevelAndAnUnread
     Override(1, PreviewLevel({0, 0, 7}, 3, 3, {{0, 0}}));
     fh::LevelData builtIn;
     ASSERT_TRUE(fh::LevelFile::Load(1, builtIn, false));
-    const std::vector<int> ids = fh::EnterGameDlg::TargetIds(builtIn.targetList);
+    const std::vector<int> ids = fh::ProcessTool::TargetIds(builtIn.targetList);
     OpenPreLevel();
     EXPECT_EQ(static_cast<int>(Targets().size()), std::min<int>(2, static_cast<int>(ids.size()) - 1));
     EXPECT_EQ(pre().levelData.targetList, builtIn.targetList);
