@@ -114,24 +114,17 @@ host::Routine BuyInGameDlg::AppearLater() {
 }
 
 void BuyInGameDlg::FadeEffects(float from, float to, float seconds) {
-    std::vector<host::MeshRenderer*> renderers;
+    std::vector<host::Renderer*> renderers;
     for (host::Object* effect : {effect1, effect2})
         if (effect) effect->GetAllInChildren(renderers, true);
-    for (host::MeshRenderer* r : renderers) {
-        if (!r->material.HasColor(host::Material::kTintColor)) continue;
-        host::Color c = r->material.GetColor(host::Material::kTintColor);
+    for (host::Renderer* r : renderers) {
+        host::Material* material = r->GetMaterial();
+        if (!material || !material->HasColor(host::Material::kTintColor)) continue;
+        host::Color c = material->GetColor(host::Material::kTintColor);
         c.a = from;
-        r->material.SetColor(host::Material::kTintColor, c);
-        auto alive = r->ref<host::MeshRenderer>();
-        host::Run(host::TweenFloat([alive] { return alive ? alive->material.GetColor(host::Material::kTintColor).a : 0.0f; },
-                                   [alive](float a) {
-                                       if (!alive) return;
-                                       host::Color tint = alive->material.GetColor(host::Material::kTintColor);
-                                       tint.a = a;
-                                       alive->material.SetColor(host::Material::kTintColor, tint);
-                                   },
-                                   to, seconds),
-                  r->aliveToken());
+        material->SetColor(host::Material::kTintColor, c);
+        c.a = to;
+        host::TweenMaterialColor(*r, host::Material::kTintColor, c, seconds);
     }
 }
 

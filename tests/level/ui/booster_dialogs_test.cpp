@@ -146,24 +146,24 @@ TEST_F(BoosterDialogsTest, AVideoPieceAddsOneToTheStockButThreeToThePurchaseCoun
 }
 
 TEST_F(BoosterDialogsTest, TheGlowFadesEachTintedRendererToItsOwnColourAtHalfAlphaOverThreeSeconds) {
-    std::vector<host::MeshRenderer*> renderers;
+    std::vector<host::Renderer*> renderers;
     Part(buy().object(), "Panel/effect1").GetAllInChildren(renderers, true);
     Part(buy().object(), "Panel/effect2").GetAllInChildren(renderers, true);
     ASSERT_EQ(renderers.size(), 2u);
     std::vector<host::Color> own;
-    for (auto* r : renderers) own.push_back(r->material.GetColor(host::Material::kTintColor));
+    for (auto* r : renderers) own.push_back(r->GetMaterial()->GetColor(host::Material::kTintColor));
     dialogs->ShowDialog(DialogType::BuyInGameDlg, DropType::Glove);
     Step(2);
-    for (auto* r : renderers) EXPECT_NEAR(r->material.GetColor(host::Material::kTintColor).a, 0.0f, 0.02f);
+    for (auto* r : renderers) EXPECT_NEAR(r->GetMaterial()->GetColor(host::Material::kTintColor).a, 0.0f, 0.02f);
     Step(Frames(1.5));
     for (auto* r : renderers) {
-        const float a = r->material.GetColor(host::Material::kTintColor).a;
+        const float a = r->GetMaterial()->GetColor(host::Material::kTintColor).a;
         EXPECT_GT(a, 0.05f);
         EXPECT_LT(a, 0.48f);
     }
     Step(Frames(1.6));
     for (std::size_t i = 0; i < renderers.size(); ++i) {
-        const host::Color c = renderers[i]->material.GetColor(host::Material::kTintColor);
+        const host::Color c = renderers[i]->GetMaterial()->GetColor(host::Material::kTintColor);
         EXPECT_FLOAT_EQ(c.a, 0.5f);
         EXPECT_FLOAT_EQ(c.r, own[i].r);
         EXPECT_FLOAT_EQ(c.g, own[i].g);
