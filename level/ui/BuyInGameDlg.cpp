@@ -111,6 +111,7 @@ void BuyInGameDlg::Show(const std::any& obj) {
 host::Routine BuyInGameDlg::AppearLater() {
     co_await host::NextFrame();
     FadeEffects(0.0f, kEffectAlpha, kEffectAppearTime);
+    co_return;
 }
 
 void BuyInGameDlg::FadeEffects(float from, float to, float seconds) {
@@ -176,6 +177,7 @@ void BuyInGameDlg::OnVideoRewarded() {
 host::Routine BuyInGameDlg::VideoPiece() {
     co_await host::EndOfFrame();
     FinishPurchase();
+    co_return;
 }
 
 void BuyInGameDlg::PressEsc(std::uint32_t, const std::any&) { BtnCloseClicked(); }

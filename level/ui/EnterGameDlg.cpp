@@ -215,6 +215,7 @@ host::Routine EnterGameDlg::EnableStartAfterOpening() {
         if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->ShowBoosterTutorial();
         break;
     }
+    co_return;
 }
 
 void EnterGameDlg::SetTitle() {
@@ -434,6 +435,7 @@ void EnterGameDlg::LockButtonClick(int index) {
 host::Routine EnterGameDlg::HideTipLater(int index) {
     co_await host::Seconds(kTipShowTime);
     if (host::Object* tip = slots[static_cast<std::size_t>(index)].lockTip) tip->SetActive(false);
+    co_return;
 }
 
 // ---- Play.
@@ -445,9 +447,11 @@ void EnterGameDlg::StartBtnClick() {
     if (d.life <= 0 && !d.unlimitedLife) {
         if (!dialogs) return;
         // Back to this dialog in its mode when the lives dialog closes.
-        if (GetLifeDlg* lives = GetLifeDlg::Instance()) lives->ReturnToPreLevel(retry ? std::any{showType} : std::any{});
+        GetLifeDlg* lives = GetLifeDlg::Instance();
+        if (lives) lives->ReturnToPreLevel(retry ? std::any{showType} : std::any{});
         backFromLives_ = retry;
         dialogs->ShowDialog(DialogType::GetLifeDlg, {}, DialogType::EnterGameDlg);
+        if (lives && !lives->isOpenning) lives->CancelReturn();
         return;
     }
     // A second press while the curtain closes must not spend again.
@@ -495,6 +499,7 @@ host::Routine EnterGameDlg::AddVideoLife() {
     data.Save();
     co_await host::EndOfFrame();
     SetActive(FreeLiftBtn, false);
+    co_return;
 }
 
 // ---- Leaving.
@@ -528,6 +533,7 @@ host::Routine EnterGameDlg::TransScene(SceneType type) {
     co_await host::Seconds(3.5);
     if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->CloseAllDialogs();
     SwitchSceneBehindCurtain(type);
+    co_return;
 }
 
 }  // namespace fh

@@ -120,9 +120,11 @@ void GetLifeDlg::PressEsc(std::uint32_t, const std::any&) { Close(false); }
 void GetLifeDlg::Close(bool) {
     DialogManagerTemp* dialogs = DialogManagerTemp::Instance();
     if (!dialogs) return;
-    const bool wasOpen = isOpenning;
+    if (!isOpenning) return;
     dialogs->CloseDialog(DialogType::GetLifeDlg, true, true);
-    if (!wasOpen || isOpenning || !returning_) return;
+    // A close refused during the opening leaves it open, and the way back for later.
+    const BaseDialog* self = dialogs->Get(DialogType::GetLifeDlg);
+    if ((self && self->isOpenning) || !returning_) return;
     std::any back = std::move(*returning_);
     returning_.reset();
     dialogs->ShowDialog(DialogType::EnterGameDlg, back, DialogType::None);

@@ -38,6 +38,7 @@ public:
     // The next opening returns, when closed, to the pre-level dialog with this argument (null from
     // the castle, its retry mode otherwise).
     void ReturnToPreLevel(std::any argument) { returnTo_ = std::move(argument); }
+    void CancelReturn() { returnTo_.reset(); }  // the opening asked for did not happen
 
     LocalizationText* upContent = nullptr;
     LocalizationText* downContent = nullptr;
