@@ -43,8 +43,7 @@ protected:
         // Their gifts were given.
         d.UnlockAreaBomb = d.UnlockSpoon = d.UnlockHammar = true;
         std::filesystem::create_directories(dir / "Level");
-        // 20: the progress of this developer run, which the castle checks for a level file.
-        for (int level : {1, 2, 20}) std::ofstream(fh::HotFixScript::LevelDataPath(level)) << OwnLevel(10 + level);
+        for (int level : {1, 2}) std::ofstream(fh::HotFixScript::LevelDataPath(level)) << OwnLevel(10 + level);
     }
     void PrepareRun() override { fh::TestConfig::startLevel = 20; }
     fh::UserData& data() { return fh::UserDataManager::Instance().GetService(); }
