@@ -286,8 +286,9 @@ bool CastleSceneUIManager::CheckBankActive() { return false; }
 void CastleSceneUIManager::UpdateBtnSprite() {
     isNoMap = false;
     auto& data = UserDataManager::Instance();
-    const int level = data.GetProgress();
-    // Only whether the level has a file counts here; the level reads and checks it when it starts.
+    // The level Play offers (the one reached, see TransBtnClick), also in a developer run whose
+    // progress is another. Only whether it has a file counts here; the level checks it when it starts.
+    const int level = data.GetService().level;
     if (!HotFixScript::LoadLevelData(level) && !host::Resources::Exists(LevelFile::ResourcePath(level))) {
         isNoMap = true;
         return;

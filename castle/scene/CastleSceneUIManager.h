@@ -114,7 +114,7 @@ public:
     void UpdateBtnText();
     void UpdateLifeNumberText();
     void UpdateOfferBtnState();
-    // Checks whether the player's level has a level file; without one Play shows a notice.
+    // Checks whether the level Play offers has a level file; without one Play shows a notice.
     void UpdateBtnSprite();
     void MaskCastleUI();
     void CancelMaskCastleUI();

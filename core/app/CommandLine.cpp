@@ -8,7 +8,7 @@ namespace fh {
 
 const char* UsageLine() {
     return "usage: fernhallow [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE] [--seed N] "
-           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--pointer SCRIPT] [--autoplay] [--debug]";
+           "[--level N | --castle | --build ROOM:ITEM[:STAGE]] [--progress N] [--pointer SCRIPT] [--autoplay] [--debug]";
 }
 
 template <class T>
@@ -50,7 +50,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (a == "--debug") cl.debug = true;
         else if (a == "--castle") cl.castle = true;
         else if (a == "--help" || a == "-h") cl.help = true;
-        else if (a == "--frames" || a == "--level") {
+        else if (a == "--frames" || a == "--level" || a == "--progress") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
             int n = 0;
@@ -58,7 +58,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = a + " needs a positive number, not \"" + *v + "\"";
                 return std::nullopt;
             }
-            (a == "--frames" ? cl.frames : cl.level) = n;
+            (a == "--frames" ? cl.frames : a == "--level" ? cl.level : cl.progress) = n;
         } else if (a == "--seed") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
@@ -114,12 +114,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 void ApplyDeveloperAids(const CommandLine& cl) {
-    if (cl.level > 0 || cl.castle || cl.build || !cl.pointer.empty() || cl.autoplay || cl.debug) TestConfig::active = true;
+    if (cl.level > 0 || cl.progress > 0 || cl.castle || cl.build || !cl.pointer.empty() || cl.autoplay || cl.debug)
+        TestConfig::active = true;
     if (cl.level > 0) {
         TestConfig::devStartLevel = cl.level;
         // The rules that read the start level in developer runs see the level entered.
         TestConfig::startLevel = cl.level;
     }
+    // The progress asked for wins over the level entered.
+    if (cl.progress > 0) TestConfig::startLevel = cl.progress;
     if (cl.castle || cl.build) TestConfig::devEnterCastle = true;
     if (cl.build) TestConfig::devBuild = cl.build;
     if (cl.autoplay) TestConfig::isAutoMatch = true;

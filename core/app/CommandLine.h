@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     int level = 0;  // developer aid: enter this level after start-up
     bool castle = false;  // developer aid: enter the castle after start-up
+    int progress = 0;     // developer aid: the level progress of the run (0: the default)
     // developer aid: enter the castle and play this build part (room, item 0-based; stage 0: none)
     std::optional<TestConfig::DevBuild> build;
     // developer aid: a pointer played by the clock (see PointerScript.h)

@@ -379,7 +379,7 @@ bool LevelFile::TakeHandedOver(int level, LevelData& record) {
     return match;
 }
 
-bool LevelFile::Load(int level, LevelData& record) {
+bool LevelFile::Load(int level, LevelData& record, bool adoptColourWeights) {
     const std::string resource = ResourcePath(level);
     DebugUtils::Log(DebugType::Other, resource);
     const std::optional<std::string> builtIn = host::Resources::LoadText(resource);
@@ -406,7 +406,7 @@ bool LevelFile::Load(int level, LevelData& record) {
             return false;
         }
     }
-    if (!GlobalVariables::probabilityList) GlobalVariables::probabilityList = record.probabilityList;
+    if (adoptColourWeights && !GlobalVariables::probabilityList) GlobalVariables::probabilityList = record.probabilityList;
     return true;
 }
 

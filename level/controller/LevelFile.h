@@ -44,8 +44,9 @@ public:
     // Loads level `level` into `record`: a valid override wins; a refused override is logged with
     // its path and the built-in level is used. False when the built-in level is missing or refused
     // (also logged): the level cannot be played. On success, when no colour weight list was held,
-    // the level's list becomes the process-wide one.
-    static bool Load(int level, LevelData& record);
+    // the level's list becomes the process-wide one, unless `adoptColourWeights` is false (a preview
+    // of the level must not fix the weights of the attempts to come).
+    static bool Load(int level, LevelData& record, bool adoptColourWeights = true);
 
     // A level loaded ahead of its scene (to check that it can be played) is handed to the scene's
     // controller, so its files are read, and their faults reported, once per start.

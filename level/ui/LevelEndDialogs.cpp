@@ -10,12 +10,12 @@ namespace fh {
 HOST_REGISTER_BEHAVIOUR(GameWinDlg);
 HOST_REGISTER_BEHAVIOUR(GameLoseDlg);
 
-void LeaveLevelForCastle() {
+void SwitchSceneBehindCurtain(SceneType type) {
     SceneTransManager* switcher = SceneTransManager::Instance();
     if (!switcher || switcher->isReadySwitch) return;
-    switcher->ChangeSceneWithEffect([] {
+    switcher->ChangeSceneWithEffect([type] {
         if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->CloseAllDialogs();
-        if (SceneTransManager* s = SceneTransManager::Instance()) s->TransToSwitch(SceneType::CastleScene);
+        if (SceneTransManager* s = SceneTransManager::Instance()) s->TransToSwitch(type);
     });
 }
 

@@ -4,12 +4,14 @@
 #include <any>
 
 #include "core/dialog/BaseUI.h"
+#include "core/scene/SceneType.h"
 
 namespace fh {
 
-// Closes the dialogs and returns to the castle behind the curtain; a switch already on its way is
+// Closes the dialogs and switches to `type` behind the curtain; a switch already on its way is
 // left to finish.
-void LeaveLevelForCastle();
+void SwitchSceneBehindCurtain(SceneType type);
+inline void LeaveLevelForCastle() { SwitchSceneBehindCurtain(SceneType::CastleScene); }
 
 // The win dialog: everything was paid in the settlement; the paused level's jobs and tweens are
 // dropped and the frame loop runs again, so the castle it leads to is live.

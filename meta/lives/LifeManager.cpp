@@ -9,6 +9,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
+#include "meta/lives/GetLifeDlg.h"
 #include "core/time/TimeHelper.h"
 #include "host/engine.h"
 #include "host/templates.h"
@@ -70,6 +71,7 @@ void LifeManager::AddUserLife(int lifeNumber, bool isRecoverConsumeTime, bool sa
 
 void LifeManager::RefreshCounters() {
     if (CastleSceneUIManager* castle = CastleSceneUIManager::Instance()) castle->UpdateLifeNumberText();
+    if (GetLifeDlg* lives = GetLifeDlg::Instance(); lives && lives->isOpenning) lives->ShowDetail();
 }
 
 }  // namespace fh

@@ -22,7 +22,7 @@ public:
 
     // Adds `lifeNumber` (negative takes) within 0 and the cap. Reaching the cap stops the clock
     // and sends FullHeart; below it, isRecoverConsumeTime restarts the clock now. Then it saves
-    // (unless the caller saves right after) and refreshes the castle's life counter. Works without
+    // (unless the caller saves right after) and refreshes the castle's life counter and an open lives dialog. Works without
     // a LifeManager object: the state is all in the save record.
     static void AddUserLife(int lifeNumber, bool isRecoverConsumeTime, bool save = true);
 

@@ -197,6 +197,17 @@ bool AdsController::IsRewardVideoLoaded() {
     return rewardVideo && rewardVideo->IsLoaded();
 }
 
+void AdsController::ShowRewardVideoFor(host::Behaviour& owner, std::function<void()> reward) {
+    AdsController* ads = Instance();
+    if (!ads) return;
+    auto alive = owner.ref();
+    ads->ShowRewardVideo(
+        [alive, reward = std::move(reward)](int32_t) {
+            if (alive && reward) reward();
+        },
+        nullptr);
+}
+
 void AdsController::ShowRewardVideo(onReward cbreward, onFail onfail) {
     if (SdkProxyController::IsDemoAd()) {
         // The failure callback and the outcome marks stay as they are.

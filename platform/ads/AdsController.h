@@ -104,6 +104,9 @@ public:
     // Ends in cbreward (the video rewarded before it closed) or in onfail: code 1 when no video
     // was ready, -1 "Skipped" when it closed without a reward, or the SDK's record when it failed.
     void ShowRewardVideo(onReward cbreward, onFail onfail);
+    // A reward video for a dialog's button: `reward` runs once the video has rewarded, while `owner`
+    // lives; a video that fails gives nothing. Without a controller nothing happens.
+    static void ShowRewardVideoFor(host::Behaviour& owner, std::function<void()> reward);
     static void ShowRewardVideoNotReadyToast();
     static void ShowRewardVideoRewardedToast();
 

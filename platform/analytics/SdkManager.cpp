@@ -66,6 +66,17 @@ bool SdkManager::InEventBounds() {
     return InEventBounds(m.GetCoin(), m.GetScrollNum());
 }
 
+void SdkManager::SendNoGoldLevelOnce() {
+    UserDataManager& m = UserDataManager::Instance();
+    UserData& d = m.GetService();
+    if (d.coin >= GeneralConfig::SendNoLifeLevelDataCoinNumber || d.NoGoldLevelSend || !InEventBounds(d.coin, d.scrollNum)) return;
+    const std::string level = std::to_string(d.level);
+    AnalyticsRecorder::Event("NoGoldLevel", {{"NoGoldLevel", level}});
+    AnalyticsRecorder::Event("NoGoldLevelCalculate", {{"NoGoldLevel", level}}, d.level);
+    d.NoGoldLevelSend = true;
+    m.Save();
+}
+
 void SdkManager::ResetForTests() { started = false; }
 
 }  // namespace fh

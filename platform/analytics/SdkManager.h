@@ -27,6 +27,10 @@ public:
     // The same for the save record's coins and scrolls.
     static bool InEventBounds();
 
+    // A purchase for coins left the player below 900: "NoGoldLevel" and "NoGoldLevelCalculate" with
+    // the level, once per save record (and within the event bounds); the record is saved when sent.
+    static void SendNoGoldLevelOnce();
+
     static void ResetForTests();
 };
 

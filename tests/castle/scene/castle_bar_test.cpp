@@ -187,9 +187,27 @@ protected:
         CastleBarCountersTest::PrepareRecord(d);
         // Every booster's gift was had: nothing opens on arrival.
         d.UnlockAreaBomb = d.UnlockColorBomb = d.UnlockDoubleBee = d.UnlockSpoon = d.UnlockHammar = d.UnlockGlove = true;
+        d.level = 999;  // the level Play would offer has no file
     }
     void PrepareRun() override { fh::TestConfig::startLevel = 999; }
 };
+
+class CastleBarDeveloperProgressTest : public CastleBarCountersTest {
+protected:
+    void PrepareRecord(fh::UserData& d) override {
+        CastleBarCountersTest::PrepareRecord(d);
+        d.UnlockAreaBomb = d.UnlockColorBomb = d.UnlockDoubleBee = d.UnlockSpoon = d.UnlockHammar = d.UnlockGlove = true;
+    }
+    // A developer run plays as a progress that has no level file.
+    void PrepareRun() override { fh::TestConfig::startLevel = 999; }
+};
+
+TEST_F(CastleBarDeveloperProgressTest, PlayLooksForTheFileOfTheLevelItOffersNotTheProgressOfADeveloperRun) {
+    EXPECT_FALSE(bar().isNoMap);
+    ASSERT_TRUE(Click("RightGrid/EnterGameBtn"));
+    EXPECT_TRUE(Open(fh::DialogType::EnterGameDlg));
+    EXPECT_EQ(data().curLevel, 1);
+}
 
 TEST_F(CastleBarNoLevelFileTest, WithoutALevelFilePlayOnlyShowsTheNoticeAgain) {
     EXPECT_TRUE(bar().isNoMap);

@@ -98,6 +98,8 @@ TEST(CommandLineTest, EnteringALevelMakesItTheStartLevelOfTheRun) {
         {{"--headless"}, false, 0, 37},
         {{"--level", "12"}, true, 12, 12},
         {{"--autoplay"}, true, 0, 37},
+        {{"--progress", "14"}, true, 0, 14},
+        {{"--level", "2", "--progress", "1"}, true, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

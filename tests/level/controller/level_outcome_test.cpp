@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalyticsLog.h"
 #include "core/data/UserDataManager.h"
 #include "core/events/GlobalVariables.h"
 #include "core/events/MessageDispatcher.h"
@@ -38,17 +39,7 @@ protected:
         return d && d->isOpenning;
     }
     // The analytics events written so far, by name.
-    std::vector<std::string> Events() const {
-        std::vector<std::string> names;
-        std::ifstream in(dir / "analytics.log");
-        for (std::string line; std::getline(in, line);) {
-            const auto at = line.find("\"event\":\"");
-            if (at == std::string::npos) continue;
-            const auto from = at + 9;
-            names.push_back(line.substr(from, line.find('"', from) - from));
-        }
-        return names;
-    }
+    std::vector<std::string> Events() const { return AnalyticsEventNames(dir); }
 };
 
 TEST_F(LevelOutcomeTest, TheLastMoveWithTargetsOpenOpensTheLoseDialogOnceTheBoardHasBeenStillASecondAndAHalf) {
