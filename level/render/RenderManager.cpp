@@ -4,6 +4,7 @@
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/RenderEffects.h"
 #include "match3/Board.h"
 #include "match3/Element.h"
 
@@ -70,10 +71,14 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             if (PieceStillThere(*m)) m->renderer->img.sprite = m->sprite;
             break;
         }
-        default:
+        default: {
+            // The look reads its piece first: the state handler may destroy it.
+            const render_effects::Prepared before = render_effects::Prepare(e);
             if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
             else if (player) player(e);
+            render_effects::Play(e, before);
             break;
+        }
     }
     return true;
 }

@@ -1,0 +1,182 @@
+// The looks of the render kinds: which pooled bursts and sounds a message plays, where and when.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "core/audio/AudioManager.h"
+#include "core/pool/PoolManager.h"
+#include "host/clip_player.h"
+#include "level/render/RenderEffects.h"
+#include "level/render/RenderManager.h"
+#include "level/ui/GameSceneUIManager.h"
+#include "match3/EffectType.h"
+#include "match3/Element.h"
+#include "match3/ElementType.h"
+#include "match3/MatchRules.h"
+
+namespace {
+
+using fh::Element;
+using fh::PoolManager;
+using fh::RenderManager;
+using Kind = fh::RenderMessageType;
+namespace render = fh::render;
+
+constexpr int kBrambleBurst = 11000;  // a bramble at 10000 bursts as colour + 1000
+constexpr int kButtonBurst = 70;
+constexpr int kLine = static_cast<int>(fh::ElementType::ButtonLine);
+constexpr int kHammer = static_cast<int>(fh::EffectType::HammerHit);
+constexpr int kRocket = static_cast<int>(fh::EffectType::HBomb);
+
+class RenderEffectsTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        PoolManager::Ins().Init();
+        for (int id : {kBrambleBurst, 10001 + 1000, kButtonBurst, kLine, kHammer, kRocket})
+            PoolManager::Ins().AddObjPool(id, "Effect/Eff/DX/DX_Tap", 2);
+        audio = &engine().CreateObject("AudioManager").Add<fh::AudioManager>();
+        rm = &engine().CreateObject("RenderManager").Add<RenderManager>();
+        fh::InstallObstacleRules();
+        Step(1);
+    }
+    void TearDown() override {
+        for (Kind k : {Kind::ProcessBramble, Kind::ProcessButton, Kind::ProcessBox}) RenderManager::SetKindHandler(k, nullptr);
+        PoolManager::Ins().Init();
+        CoreTest::TearDown();
+    }
+    void StepSeconds(double s) { Step(static_cast<int>(std::ceil(s * 64))); }
+    std::size_t Out(int id) { return PoolManager::Ins().Pool(id)->LiveHandedOutCount(); }
+    int Once(const char* sound) {
+        host::AudioSource* s = audio->Sound(sound);
+        return s ? s->OnceCount() : -1;
+    }
+    Element* Piece(int color) {
+        pieces.push_back(std::make_unique<Element>(nullptr, 0, 0));
+        pieces.back()->color = color;
+        return pieces.back().get();
+    }
+
+    fh::AudioManager* audio = nullptr;
+    RenderManager* rm = nullptr;
+    std::vector<std::unique_ptr<Element>> pieces;
+};
+
+TEST_F(RenderEffectsTest, TenBramblesInAFramePlayOneSoundAndTenBursts) {
+    for (int i = 0; i < 10; ++i)
+        rm->AddMessageToRenderList({Kind::ProcessBramble, render::ProcessBramble{Piece(10000), {float(i), 0, 0}}});
+    Step(1);
+    EXPECT_EQ(Once("rattan_match"), 1);
+    EXPECT_EQ(Out(kBrambleBurst), 10u);
+    // Back to the pool after 0.6 s.
+    StepSeconds(0.7);
+    EXPECT_EQ(Out(kBrambleBurst), 0u);
+}
+
+TEST_F(RenderEffectsTest, ABrambleBelowItsLastLayerGoesAndBurstsAsItsNewColourPlusAThousand) {
+    Element* low = Piece(1);  // lowered below 10000 by the rule: the piece goes
+    Element* high = Piece(10001);
+    rm->AddMessageToRenderList({Kind::ProcessBramble, render::ProcessBramble{low, {1, 2, 0}}});
+    rm->AddMessageToRenderList({Kind::ProcessBramble, render::ProcessBramble{high, {3, 4, 0}}});
+    Step(1);
+    EXPECT_FALSE(low->active);
+    EXPECT_TRUE(high->active);
+    EXPECT_EQ(high->img.sprite, 10001);
+    EXPECT_EQ(Out(10001 + 1000), 1u);
+    const auto& out = PoolManager::Ins().Pool(10001 + 1000)->PrefabActiveList;
+    EXPECT_EQ(out.front()->position(), (host::Vec3{3, 4, 0}));
+}
+
+TEST_F(RenderEffectsTest, AButtonAtSeventyTurnsItsExistingLinesIntoTurnedBursts) {
+    Element* button = Piece(70);
+    button->LeftXian = std::make_shared<fh::PieceAttachment>();
+    button->UpXian = std::make_shared<fh::PieceAttachment>();
+    rm->AddMessageToRenderList(
+        {Kind::ProcessButton, render::ProcessBox{button, {0, 0, 0}, static_cast<fh::ElementType>(kButtonBurst)}});
+    Step(1);
+    EXPECT_FALSE(button->active);
+    EXPECT_FALSE(button->LeftXian);  // the lines are gone from the piece
+    EXPECT_EQ(Out(kLine), 0u);  // the knock swells first
+    StepSeconds(0.09);
+    EXPECT_EQ(Out(kButtonBurst), 1u);
+    ASSERT_EQ(Out(kLine), 2u);
+    std::vector<float> turns;
+    for (const auto& l : PoolManager::Ins().Pool(kLine)->PrefabActiveList) turns.push_back(l->localEulerAngles().z);
+    std::sort(turns.begin(), turns.end());
+    EXPECT_NEAR(turns[0], 90.0f, 1e-3);   // up
+    EXPECT_NEAR(turns[1], 180.0f, 1e-3);  // left
+}
+
+TEST_F(RenderEffectsTest, AnExplosionPlaysItsSoundAndBurstForTwoSeconds) {
+    host::Object& container = engine().CreateObject("Container");
+    rm->AddMessageToRenderList({Kind::HBombExplode, render::BombExplode{{2, 1, 0}, &container}});
+    Step(1);
+    EXPECT_EQ(Once("booster_rocket"), 1);
+    ASSERT_EQ(Out(kRocket), 1u);
+    EXPECT_EQ(PoolManager::Ins().Pool(kRocket)->PrefabActiveList.front()->parent(), &container);
+    StepSeconds(1.9);
+    EXPECT_EQ(Out(kRocket), 1u);
+    StepSeconds(0.2);
+    EXPECT_EQ(Out(kRocket), 0u);
+}
+
+TEST_F(RenderEffectsTest, TheHammerHitsInFrontOfTheBoard) {
+    rm->AddMessageToRenderList({Kind::HammerHit, host::Vec3{1, 2, 0}});
+    Step(1);
+    EXPECT_EQ(Once("booster5_hammer"), 1);
+    ASSERT_EQ(Out(kHammer), 1u);
+    EXPECT_EQ(PoolManager::Ins().Pool(kHammer)->PrefabActiveList.front()->position(), (host::Vec3{1, 2, -7}));
+}
+
+TEST_F(RenderEffectsTest, RemovalOfATypeWithoutAPoolPlaysNothingAndLeavesThePiece) {
+    Element* p = Piece(3);
+    p->active = false;
+    rm->AddMessageToRenderList({Kind::RemoveElement, render::RemoveElement{p, {0, 0, 0}}});
+    StepSeconds(0.3);
+    EXPECT_FALSE(p->active);
+    EXPECT_EQ(p->localScale, (host::Vec3{1, 1, 1}));
+}
+
+TEST_F(RenderEffectsTest, KindsWithoutALookAreAcceptedAndIgnored) {
+    rm->AddMessageToRenderList({Kind::ButterFly, {}});
+    rm->AddMessageToRenderList({Kind::PingYu, {}});
+    Step(1);
+    EXPECT_EQ(rm->played, (std::vector<Kind>{Kind::ButterFly, Kind::PingYu}));
+}
+
+TEST_F(RenderEffectsTest, ABurstWhosePoolHasNoTemplateIsSkippedAndTheRestPlays) {
+    PoolManager::Ins().AddObjPool(static_cast<int>(fh::EffectType::VBomb), "Effect/Missing", 1);
+    host::Object& container = engine().CreateObject("Container");
+    rm->AddMessageToRenderList({Kind::VBombExplode, render::BombExplode{{0, 0, 0}, &container}});
+    rm->AddMessageToRenderList({Kind::VBombExplode, render::BombExplode{{0, 0, 0}, &container}});
+    rm->AddMessageToRenderList({Kind::HBombExplode, render::BombExplode{{0, 0, 0}, &container}});
+    Step(1);
+    EXPECT_EQ(Once("booster_rocket"), 1);
+    EXPECT_EQ(Out(kRocket), 1u);
+    EXPECT_EQ(fh::render_effects::Burst(static_cast<int>(fh::EffectType::VBomb), &container, {}, 1), nullptr);
+}
+
+TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
+    host::Object& ui = engine().CreateObject("UI");
+    ui.Add<fh::GameSceneUIManager>();
+    host::Object& bookObj = engine().CreateObject("Book");
+    bookObj.SetParent(&ui, false);
+    auto& book = bookObj.Add<host::ClipPlayer>();
+    book.AddClip({"shu", 1, false, 1, std::nullopt});
+    book.AddClip({"shu 2", 1, false, 1, std::nullopt});
+    rm->AddMessageToRenderList({Kind::ControllBook, true});
+    Step(1);
+    EXPECT_TRUE(book.IsPlaying("shu"));
+    EXPECT_FLOAT_EQ(book.Speed("shu"), 0.5f);
+    EXPECT_FLOAT_EQ(book.Speed("shu 2"), 0.5f);
+    rm->AddMessageToRenderList({Kind::ControllBook, false});
+    Step(1);
+    EXPECT_TRUE(book.IsPlaying("shu 2"));
+}
+
+}  // namespace
