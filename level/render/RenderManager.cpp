@@ -1,10 +1,15 @@
 #include "level/render/RenderManager.h"
 
 #include <array>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
 #include "level/render/RenderEffects.h"
+#include "level/render/RenderFlights.h"
 #include "match3/Board.h"
 #include "match3/Element.h"
 
@@ -49,6 +54,14 @@ const RenderManager::KindHandler* RenderManager::HandlerOf(RenderMessageType kin
     return h ? &h : nullptr;
 }
 
+void RenderManager::Configure(const nlohmann::json& s) {
+    if (!s.is_object()) return;
+    const std::string here = object().Path();
+    for (auto [key, into] : {std::pair{"curve", &curve}, std::pair{"curveScale", &curveScale},
+                             std::pair{"skillCollect", &skillCollect}})
+        if (auto it = s.find(key); it != s.end()) *into = host::AnimationCurve::FromJson(*it, here + ": " + key);
+}
+
 void RenderManager::Send(RenderMessageType type, std::any payload) {
     if (RenderManager* rm = Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
 }
@@ -71,6 +84,9 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             if (PieceStillThere(*m)) m->renderer->img.sprite = m->sprite;
             break;
         }
+        case RenderMessageType::CollectStandardElement:
+            render_flights::CollectStandardElement(*this, e);
+            break;
         default: {
             // The look reads its piece first: the state handler may destroy it.
             const render_effects::Prepared before = render_effects::Prepare(e);

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "core/scene/SceneSingleton.h"
+#include "host/curve.h"
 #include "level/render/RenderMessageEvent.h"
 
 namespace fh {
 
 class RenderManager : public SceneSingleton<RenderManager> {
 public:
+    // Settings "curve", "curveScale", "skillCollect": key lists (see host/curve.h).
+    void Configure(const nlohmann::json& s) override;
     void AddMessageToRenderList(RenderMessageEvent e);
     // Queues a message on the running level's queue; outside a level nothing is shown.
     static void Send(RenderMessageType type, std::any payload = {});
@@ -24,6 +27,9 @@ public:
 
     std::vector<RenderMessageEvent> renderMessageList;         // pending
     std::vector<RenderMessageEvent> currentRenderMessageList;  // being played this frame
+
+    // A collected colour piece's step a frame and its size by flight time, and the skill power's easing.
+    host::AnimationCurve curve, curveScale, skillCollect;
 
     // Every message kind played, in play order, for the life of this queue. Skipped messages are
     // not in it; kinds handed to `player` are, whether or not a player is set.
