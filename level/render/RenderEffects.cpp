@@ -253,12 +253,14 @@ void Play(const RenderMessageEvent& e, const Prepared& before) {
             }
             break;
         case Kind::RemoveElement:
-            if (const auto* m = e.As<render::RemoveElement>(); m && before.piece && KeptByLevel(m->element)) {
-                Element* p = m->element;
-                const int id = Id(p->type());
+            if (const auto* m = e.As<render::RemoveElement>()) {
+                const int id = m->type;
                 if (!PoolManager::Ins().HasPool(id)) break;
-                p->active = true;
-                ScalePiece(*p, {0, 0, 0}, 0.15f, host::Ease::Linear);
+                // The piece itself may already have left the board; the burst still plays where it was.
+                if (before.piece && KeptByLevel(m->element)) {
+                    m->element->active = true;
+                    ScalePiece(*m->element, {0, 0, 0}, 0.15f, host::Ease::Linear);
+                }
                 host::Ref<host::Object> container = before.container;
                 const Vec3 at = m->position;
                 Later(0.06f, [id, container, at] { Burst(id, container.get(), at, 0.6f); });

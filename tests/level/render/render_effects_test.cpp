@@ -136,10 +136,24 @@ TEST_F(RenderEffectsTest, TheHammerHitsInFrontOfTheBoard) {
 TEST_F(RenderEffectsTest, RemovalOfATypeWithoutAPoolPlaysNothingAndLeavesThePiece) {
     Element* p = Piece(3);
     p->active = false;
-    rm->AddMessageToRenderList({Kind::RemoveElement, render::RemoveElement{p, {0, 0, 0}}});
+    rm->AddMessageToRenderList({Kind::RemoveElement, render::RemoveElement{p, {0, 0, 0}, 3}});
     StepSeconds(0.3);
     EXPECT_FALSE(p->active);
     EXPECT_EQ(p->localScale, (host::Vec3{1, 1, 1}));
+}
+
+TEST_F(RenderEffectsTest, RemovalShowsThePieceShrinkingAndItsBurstFollows) {
+    PoolManager::Ins().AddObjPool(3, "Effect/Eff/DX/DX_Tap", 1);
+    Element* p = Piece(3);
+    p->active = false;
+    rm->AddMessageToRenderList({Kind::RemoveElement, render::RemoveElement{p, {2, 2, 0}, 3}});
+    Step(1);
+    EXPECT_TRUE(p->active);
+    EXPECT_EQ(Out(3), 0u);
+    Step(4);  // 0.0625 s
+    EXPECT_EQ(Out(3), 1u);
+    StepSeconds(0.1);
+    EXPECT_NEAR(p->localScale.x, 0.0f, 1e-4);
 }
 
 TEST_F(RenderEffectsTest, KindsWithoutALookAreAcceptedAndIgnored) {
