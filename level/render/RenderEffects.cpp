@@ -16,6 +16,7 @@
 #include "host/object_tweens.h"
 #include "host/particles.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/BoardViewPieces.h"
 #include "level/ui/GameSceneUIManager.h"
 #include "match3/Board.h"
 #include "match3/EffectType.h"
@@ -113,6 +114,85 @@ void AtPoint(const RenderMessageEvent& e, const char* sound, EffectType id, bool
     Vec3 at = *p;
     if (raised) at.z = -7;  // in front of the board
     Burst(Id(id), nullptr, at, 2);
+}
+
+StandByTreasureItem* ChestView(const Element& p) {
+    return p.StandByBomb ? p.StandByBomb->GetInChildren<StandByTreasureItem>(true) : nullptr;
+}
+
+// The standby effect of each piece type; 0 for none.
+int StandbyEffectOf(int type) {
+    switch (type) {
+        case 10: return Id(EffectType::StandByBee);
+        case 11: return Id(EffectType::StandByHBomb);
+        case 12: return Id(EffectType::StandByVBomb);
+        case 13: return Id(EffectType::StandByBomb);
+        case 14: return Id(EffectType::StandByColor);
+        case 21: return Id(EffectType::StandByShell);
+        case 22: return Id(EffectType::StandByRing);
+        case 24: return Id(EffectType::StandByCat);
+        case 25: return Id(EffectType::StandByFish);
+        case 51:
+        case 52:
+        case 61:
+        case 62: return Id(EffectType::StandByTreasure);
+        default: return 0;
+    }
+}
+
+// The effect stands where its piece is drawn (the piece is a model; its picture is the view's), shows
+// while the piece shows, and goes back to its pool once the piece has gone or holds another.
+void Follow(Element& piece, host::Object& fx) {
+    UpdateManager* um = UpdateManager::Instance();
+    if (!um) return;
+    Element* raw = &piece;
+    std::weak_ptr<host::AliveToken> alive = piece.aliveToken();
+    host::Ref<host::Object> effect = fx.ref();
+    auto place = [raw, alive, effect] {
+        if (alive.expired() || !effect || raw->StandByBomb != effect.get() || raw->destroyed) return false;
+        if (raw->board) effect->SetPosition(raw->board->ToWorld(raw->localPosition));
+        if (effect->activeSelf() != raw->active) effect->SetActive(raw->active);
+        return true;
+    };
+    place();
+    um->AddUpdateToManager(MakeAction([place, effect, raw, alive](float) {
+        if (place()) return false;
+        if (effect && (alive.expired() || raw->StandByBomb != effect.get())) PoolManager::Ins().DeSpawnEffect(effect.get(), 0.0f);
+        return true;
+    }));
+}
+
+void Standby(const render::ShowStandbyEffect& m) {
+    const int type = Id(m.type);
+    if ((type >= 1 && type <= 7) || !KeptByLevel(m.elem)) return;
+    Element& piece = *m.elem;
+    // The piece's own tweens are its falls and swaps here (picture and piece are one), so they stay.
+    if (piece.StandByBomb) {
+        PoolManager::Ins().DeSpawnEffect(piece.StandByBomb, 0.0f);
+        piece.StandByBomb = nullptr;
+    }
+    const int id = StandbyEffectOf(type);
+    host::Object* fx = nullptr;
+    if (id && PoolManager::Ins().HasPool(id))
+        fx = PoolManager::Ins().SpawnEffect(id, piece.board ? piece.board->container.get() : nullptr, true);
+    if (fx) {
+        fx->SetLocalScale({1, 1, 1});
+        piece.img.enabled = type == Id(ElementType::Jewel);
+        if (auto* chest = fx->GetInChildren<StandByTreasureItem>(true)) {
+            chest->PeralActive(false);
+            chest->Play(type == 51 || type == 61 ? "open2" : "close2", false);
+            if (type == 51) chest->PeralActive(true);
+        }
+        if (m.isShowAnim) {
+            host::Ref<host::Object> r = fx->ref();
+            auto punch = ExtendMethod::DOGameLocalPunchScale(*fx, {0.5f, 0.5f, 0.5f}, 0.5f, 4);
+            punch->Finally([r] {
+                if (r) r->SetLocalScale({1, 1, 1});
+            });
+        }
+    }
+    piece.StandByBomb = fx;
+    if (fx) Follow(piece, *fx);
 }
 
 }  // namespace
@@ -223,8 +303,30 @@ void Play(const RenderMessageEvent& e, const Prepared& before) {
         case Kind::ProcessNullTreasure:
             if (const auto* m = e.As<render::ProcessTreasure>(); m && before.piece) {
                 const int threshold = e.type == Kind::ProcessTreasure ? 51 : 61;
-                if (Id(m->effectType) <= threshold) Burst(Id(m->effectType), under, m->position, 0.6f);
+                if (Id(m->effectType) <= threshold) {
+                    Burst(Id(m->effectType), under, m->position, 0.6f);
+                } else if (KeptByLevel(m->element)) {
+                    if (StandByTreasureItem* chest = ChestView(*m->element)) {
+                        chest->Play("open1", false);
+                        if (e.type == Kind::ProcessTreasure) chest->ShowPearl();
+                    }
+                }
             }
+            break;
+        case Kind::UpgradeTreasure:
+        case Kind::UpgradeNullTreasure:
+            if (const auto* pp = e.As<Element*>(); pp && KeptByLevel(*pp)) {
+                Element& p = **pp;
+                const bool pearl = e.type == Kind::UpgradeTreasure;
+                if (p.color != (pearl ? 52 : 62)) break;
+                if (StandByTreasureItem* chest = ChestView(p)) {
+                    chest->Play("close1", false);
+                    if (pearl) chest->HidePearl();
+                }
+            }
+            break;
+        case Kind::ShowStandbyEffect:
+            if (const auto* m = e.As<render::ShowStandbyEffect>()) Standby(*m);
             break;
         case Kind::ProcessWhiteCloud:
             if (const auto* m = e.As<render::ProcessWhiteCloud>(); m && before.piece)

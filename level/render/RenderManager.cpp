@@ -99,8 +99,18 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
     return true;
 }
 
+namespace {
+std::uint64_t& Drains() {
+    static std::uint64_t n = 0;
+    return n;
+}
+}  // namespace
+
+std::uint64_t RenderManager::DrainSerial() { return Drains(); }
+
 void RenderManager::RenderUpdate() {
     if (renderMessageList.empty() || draining_) return;
+    ++Drains();
     // The lists keep their room from frame to frame, so a steady stream allocates nothing.
     for (auto& e : renderMessageList) currentRenderMessageList.push_back(std::move(e));
     renderMessageList.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The board's render queue: render messages are played in arrival order from the next frame on.
 // The picture kinds are played here; the rest go to `player`, which the level's effects fill.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     // kind whose payload is not its record, is skipped. A handler that throws drops the rest of
     // the frame's messages.
     void RenderUpdate();
+    // Counts drains over the whole run (never reset, unlike the frame count of a new engine), so a
+    // note taken during one drain is never mistaken for one of another.
+    static std::uint64_t DrainSerial();
     // Empties both lists; during a drain, the rest of that frame's messages are dropped too.
     void ClearData();
 
