@@ -17,5 +17,9 @@ inline constexpr float kArrivalRadius = 0.5f;
 // step of curve(t) a frame at the size curveScale(t); without them it flies straight in `delay`.
 void CollectStandardElement(RenderManager& rm, const RenderMessageEvent& e);
 
+// The flights that are looks only: leftover moves (36), the bee (39), the skill power (44) and the
+// skill attack (45), the glove (53) and the colour bomb's lightning lines (16). False for other kinds.
+bool PlayLook(RenderManager& rm, const RenderMessageEvent& e);
+
 }  // namespace render_flights
 }  // namespace fh

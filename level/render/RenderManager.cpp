@@ -93,6 +93,7 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
             else if (player) player(e);
             render_effects::Play(e, before);
+            render_flights::PlayLook(*this, e);
             break;
         }
     }

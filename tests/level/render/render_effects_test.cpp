@@ -17,6 +17,7 @@
 #include "match3/EffectType.h"
 #include "match3/Element.h"
 #include "match3/ElementType.h"
+#include "match3/Board.h"
 #include "match3/MatchRules.h"
 
 namespace {
@@ -191,6 +192,58 @@ TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
     rm->AddMessageToRenderList({Kind::ControllBook, false});
     Step(1);
     EXPECT_TRUE(book.IsPlaying("shu 2"));
+}
+
+// The colour bomb's lines leave one every 0.06 s; its own effect ends and the destroy burst comes at
+// N x 0.06 + 0.8 s.
+TEST_F(RenderEffectsTest, AColourBombThrowsItsLinesEverySixHundredthsAndEndsAtItsTime) {
+    for (fh::EffectType t : {fh::EffectType::ColorBomb, fh::EffectType::ColorBombDestroy, fh::EffectType::ShanDianAttack})
+        PoolManager::Ins().AddObjPool(static_cast<int>(t), "Effect/Eff/DX/DX_Tap", 3);
+    // The line with its moving end "AAA" and its beam.
+    PoolManager::Ins().AddObjPool(static_cast<int>(fh::EffectType::ShanDian), "Effect/Eff/DX/DX_TriggerRainbow2f3", 3);
+    fh::Board board;
+    rm->AddMessageToRenderList({Kind::ColorBombExplode,
+                                render::ColorBombExplode({0, 0, 0}, &board, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {nullptr, nullptr, nullptr},
+                                                         static_cast<fh::ElementType>(-1))});
+    auto out = [](fh::EffectType t) { return PoolManager::Ins().Pool(static_cast<int>(t))->PrefabActiveList.size(); };
+    std::vector<float> lines;
+    float destroyedAt = -1;
+    for (int f = 1; f <= 70; ++f) {
+        const std::size_t before = out(fh::EffectType::ShanDian);
+        Step(1);
+        if (out(fh::EffectType::ShanDian) > before) lines.push_back(static_cast<float>(f) / 64.0f);
+        if (destroyedAt < 0 && out(fh::EffectType::ColorBombDestroy) > 0) destroyedAt = static_cast<float>(f) / 64.0f;
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(lines[i], 0.06f * static_cast<float>(i + 1), 2.0f / 64.0f) << i;
+    EXPECT_NEAR(destroyedAt, 0.98f, 2.0f / 64.0f);
+    // Each line's end reaches its target at 9 units a second and bursts there (a plain colour bomb).
+    EXPECT_GE(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ShanDianAttack))->PrefabActiveList.size(), 1u);
+}
+
+TEST_F(RenderEffectsTest, ABeeWhoseTargetIsToItsLeftTurnsHalfAboutItsUpAxisFirst) {
+    PoolManager::Ins().AddObjPool(static_cast<int>(fh::EffectType::Fly), "Effect/Eff/DX/DX_Tap", 2);
+    fh::Board board;
+    host::Object& container = engine().CreateObject("Container");
+    struct Case {
+        host::Vec3 end;
+        float yaw;
+    };
+    for (Case c : {Case{{-3, 1, 0}, 180}, Case{{3, 1, 0}, 0}}) {
+        render::SingleBeeExplod m;
+        m.parent = &container;
+        m.board = &board;
+        m.endPos = c.end;
+        m.initSpeed = 6;
+        m.type = fh::ElementType::None;
+        rm->AddMessageToRenderList({Kind::SingleBeeExplod, m});
+        Step(1);
+        const auto& flying = PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::Fly))->PrefabActiveList;
+        ASSERT_FALSE(flying.empty());
+        EXPECT_NEAR(std::fabs(flying.back()->localEulerAngles().y), c.yaw, 1e-3) << c.end.x;
+        StepSeconds(1.0);  // 3 units at 6 a second: home and back in the pool
+        EXPECT_TRUE(flying.empty());
+    }
 }
 
 }  // namespace
