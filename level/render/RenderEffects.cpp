@@ -79,22 +79,6 @@ host::TweenPtr ScalePiece(Element& p, Vec3 to, float seconds, host::Ease ease) {
     return t;
 }
 
-void Later(float seconds, std::function<void()> f) {
-    UpdateManager* um = UpdateManager::Instance();
-    if (!um) {
-        f();
-        return;
-    }
-    float t = 0;
-    um->AddUpdateToManager(MakeAction([t, seconds, f = std::move(f)](float dt) mutable {
-        if (t < seconds) {
-            t += dt;
-            if (t < seconds) return false;
-        }
-        f();
-        return true;
-    }));
-}
 
 void Explosion(const RenderMessageEvent& e, const char* sound, bool guarded, EffectType id) {
     const auto* m = e.As<render::BombExplode>();
@@ -196,6 +180,23 @@ void Standby(const render::ShowStandbyEffect& m) {
 }
 
 }  // namespace
+
+void Later(float seconds, std::function<void()> f) {
+    UpdateManager* um = UpdateManager::Instance();
+    if (!um) {
+        f();
+        return;
+    }
+    float t = 0;
+    um->AddUpdateToManager(MakeAction([t, seconds, f = std::move(f)](float dt) mutable {
+        if (t < seconds) {
+            t += dt;
+            if (t < seconds) return false;
+        }
+        f();
+        return true;
+    }));
+}
 
 void GuardedSound(const char* name, float guard) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, guard);

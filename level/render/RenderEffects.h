@@ -1,6 +1,7 @@
 #pragma once
 // The looks of the render kinds: pooled bursts, sounds and the short tweens that go with them. The
 // queue calls Prepare before a kind's state handler runs (it may destroy the piece) and Play after.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ void Play(const RenderMessageEvent& e, const Prepared& before);
 // at world `at` and gives it back after `seconds` of level time. An id without a pool is skipped
 // and reported once. Null when nothing was taken.
 host::Object* Burst(int id, host::Object* parent, host::Vec3 at, float seconds);
+// Runs `f` once `seconds` of level time have passed (at once without a frame loop).
+void Later(float seconds, std::function<void()> f);
 // Once-per-name guarded and plain sounds.
 void GuardedSound(const char* name, float guard = 0.1f);
 void PlainSound(const char* name);

@@ -65,28 +65,13 @@ host::Object* TrailEffect(EffectType id, host::Object* parent, Vec3 at, float se
     return fx;
 }
 
-void AfterLevelTime(float seconds, std::function<void()> f) {
-    UpdateManager* um = UpdateManager::Instance();
-    if (!um) {
-        f();
-        return;
-    }
-    float t = 0;
-    um->AddUpdateToManager(MakeAction([t, seconds, f = std::move(f)](float dt) mutable {
-        t += dt;
-        if (t <= seconds) return false;
-        f();
-        return true;
-    }));
-}
-
 void LeftoverMove(const render::StepToBomb& m) {
     host::Object* fx = TrailEffect(EffectType::End, m.parent, m.one, m.time + 0.1f);
     render_effects::PlainSound("moves_to_booster_fly");
     if (fx) ExtendMethod::DOGameTweenMove(*fx, m.two, m.time)->Easing(host::Ease::Linear);
     host::Ref<host::Object> parent = m.parent ? m.parent->ref() : host::Ref<host::Object>();
     const Vec3 two = m.two;
-    AfterLevelTime(m.time, [parent, two] {
+    render_effects::Later(m.time, [parent, two] {
         render_effects::PlainSound("to_boosters");
         render_effects::Burst(Id(EffectType::EndAttack), parent.get(), two, 2);
     });
