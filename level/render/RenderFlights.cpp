@@ -16,6 +16,7 @@
 #include "level/render/RenderManager.h"
 #include "match3/EffectType.h"
 #include "match3/Board.h"
+#include "match3/Cell.h"
 #include "match3/Element.h"
 #include "match3/ElementGenerator.h"
 #include "match3/GameLogicState.h"
@@ -257,6 +258,60 @@ void Lightning(const render::ColorBombExplode& m) {
     }));
 }
 
+// The pieces a reshuffle moves: those of the active area's open cells, jewels, chests and shells
+// staying where they are.
+template <class F>
+void EachShuffled(Board& b, F&& f) {
+    for (int row = b.levelRowStart; row <= b.levelRowEnd; ++row)
+        for (int col = b.levelColStart; col <= b.levelColEnd; ++col) {
+            Cell* c = b.GetCell(row, col);
+            if (!c || c->empty || c->Blocked() || c->HaveJewel() || c->HaveTreasure() || c->HaveShell()) continue;
+            if (Element* p = c->element()) f(*p, row, col);
+        }
+}
+
+// Only the picture moves: the piece's own place is the rules' state.
+host::TweenPtr MovePicture(Element& p, Vec3 to, float speed) {
+    Element* raw = &p;
+    std::weak_ptr<host::AliveToken> alive = p.aliveToken();
+    auto t = host::TweenVec3([raw, alive] { return alive.expired() ? Vec3{} : raw->img.localPosition; },
+                             [raw, alive](Vec3 v) {
+                                 if (!alive.expired()) raw->img.localPosition = v;
+                             },
+                             to, speed);
+    t->SpeedBased().Easing(host::Ease::InCubic);
+    p.RunTween(t);
+    return t;
+}
+
+void ReshuffleGather(Board& b) {
+    if (host::Object* banner = render_effects::Burst(Id(EffectType::RefreshTip), b.container.get(), {}, 1.4f)) {
+        banner->SetLocalPosition({0, -4, 0});
+        auto seq = UpdateManager::Instance() ? UpdateManager::Instance()->GetSequence() : host::MakeSequence();
+        seq->Append(host::TweenLocalMove(*banner, {0, 0, 0}, 0.4f));
+        seq->AppendDelay(0.5f);
+        seq->Append(host::TweenLocalMove(*banner, {0, 5, 0}, 0.4f));
+    }
+    render_effects::PlainSound("reshuffle_in");
+    const Vec3 centre = b.ToLocal({0, 0, 0});
+    EachShuffled(b, [centre](Element& p, int, int) {
+        Element* raw = &p;
+        std::weak_ptr<host::AliveToken> alive = p.aliveToken();
+        MovePicture(p, {centre.x - p.localPosition.x, centre.y - p.localPosition.y, p.img.localPosition.z}, 9)
+            ->WhenCompleted([raw, alive] {
+            if (!alive.expired()) raw->img.enabled = false;
+        });
+    });
+}
+
+void ReshuffleReturn(Board& b) {
+    render_effects::PlainSound("reshuffle_out");
+    EachShuffled(b, [](Element& p, int, int) {
+        p.img.enabled = true;
+        MovePicture(p, {0, 0, p.img.localPosition.z}, 11);
+    });
+}
+
 }  // namespace
 
 bool PlayLook(RenderManager& rm, const RenderMessageEvent& e) {
@@ -278,6 +333,12 @@ bool PlayLook(RenderManager& rm, const RenderMessageEvent& e) {
             return true;
         case RenderMessageType::ColorBombExplode:
             if (const auto* m = e.As<render::ColorBombExplode>()) Lightning(*m);
+            return true;
+        case RenderMessageType::RefreshElement:
+            if (const auto* b = e.As<Board*>(); b && *b) ReshuffleGather(**b);
+            return true;
+        case RenderMessageType::FinishRefreshElement:
+            if (const auto* b = e.As<Board*>(); b && *b) ReshuffleReturn(**b);
             return true;
         default: return false;
     }

@@ -18,6 +18,8 @@
 #include "match3/Element.h"
 #include "match3/ElementType.h"
 #include "match3/Board.h"
+#include "match3/BoardBuilders.h"
+#include "match3/Cell.h"
 #include "match3/MatchRules.h"
 
 namespace {
@@ -244,6 +246,31 @@ TEST_F(RenderEffectsTest, ABeeWhoseTargetIsToItsLeftTurnsHalfAboutItsUpAxisFirst
         StepSeconds(1.0);  // 3 units at 6 a second: home and back in the pool
         EXPECT_TRUE(flying.empty());
     }
+}
+
+TEST_F(RenderEffectsTest, AReshuffleGathersThePiecesAtTheCentreAndSendsThemBack) {
+    fh::Board board;
+    board.RemoveMatchCheck = nullptr;
+    board.IsRefeshElementByInit = nullptr;
+    board.Logic().probabilityList = {1, 1, 1, 1, 1};
+    ASSERT_TRUE(board.Create(board_test::Record(3, 1, {1, 2, 3})));
+    Step(1);
+    fh::Board* b = &board;
+    rm->AddMessageToRenderList({Kind::RefreshElement, b});
+    StepSeconds(1.0);  // at 9 units a second the farthest piece is there
+    for (int col = 0; col < 3; ++col) {
+        Element* p = board.GetCell(0, col)->element();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(board.ToWorld(p->localPosition + p->img.localPosition).x, 0.0f, 1e-3) << col;
+        EXPECT_NEAR(p->localPosition.x, board.CellX(col), 1e-3) << "the piece itself stays";
+        EXPECT_FALSE(p->img.enabled) << col;
+    }
+    rm->AddMessageToRenderList({Kind::FinishRefreshElement, b});
+    Step(2);
+    EXPECT_TRUE(board.GetCell(0, 0)->element()->img.enabled);
+    StepSeconds(1.0);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_NEAR(board.GetCell(0, col)->element()->img.localPosition.x, 0.0f, 1e-3) << col;
 }
 
 }  // namespace
