@@ -33,7 +33,7 @@ int Id(EffectType t) { return static_cast<int>(t); }
 int Id(ElementType t) { return static_cast<int>(t); }
 
 bool KeptByLevel(const Element* piece) {
-    if (!piece) return false;
+    if (!Element::Lives(piece)) return false;
     const GameLogic* logic = GameLogic::Instance();
     if (!logic) return !piece->destroyed;
     for (const auto& b : logic->boardArray)

@@ -109,7 +109,7 @@ void SkillPower(RenderManager& rm, const render::CollectSkillPower& m) {
 }
 
 void Glove(const render::GloveMove& m) {
-    if (!m.element1 || !m.element2 || !m.element1->board) return;
+    if (!Element::Lives(m.element1) || !Element::Lives(m.element2) || !m.element1->board) return;
     PoolManager& pools = PoolManager::Ins();
     const int id = Id(EffectType::GloveMove);
     if (!pools.HasPool(id)) return;
