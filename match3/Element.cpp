@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/config/PlayGameData.h"
 #include "core/events/MessageDispatcher.h"
@@ -52,12 +53,23 @@ void AfterLevelTime(const std::shared_ptr<host::AliveToken>& alive, float second
 
 }  // namespace
 
+namespace {
+std::unordered_set<const Element*>& LivePieces() {
+    static std::unordered_set<const Element*> live;
+    return live;
+}
+}  // namespace
+
+bool Element::Lives(const Element* piece) { return piece && LivePieces().count(piece) > 0; }
+
 Element::Element(Board* owner, int row, int col)
     : board(owner), _row(row), _col(col), id_(nextPieceId++), alive_(std::make_shared<host::AliveToken>()) {
     moveSpeed = Tuning().DropSpeed;
+    LivePieces().insert(this);
 }
 
 Element::~Element() {
+    LivePieces().erase(this);
     // A moving piece that goes away no longer holds the board.
     if (_Moving && board) board->setMovingCount(board->movingCount() - 1);
     KillTweens();

@@ -110,6 +110,8 @@ public:
     // The piece can be hit: it exists on the board, shows, and its touch area is on.
     bool Hittable() const { return active && !destroyed && img.colliderEnabled; }
 
+    // Whether a piece exists at this address now (a record may name one that is gone).
+    static bool Lives(const Element* piece);
     // Stops every tween running on this piece.
     void KillTweens();
     // Starts a tween on this piece, registered with the level so it pauses with it.

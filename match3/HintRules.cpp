@@ -22,31 +22,9 @@ void HandOn(RenderManager& rm, const RenderMessageEvent& e) {
     if (rm.player) rm.player(e);
 }
 
-// The record names a piece without its life token: only a piece a board of the level still keeps is touched.
-bool KeptByLevel(const Element* piece) {
-    const GameLogic* logic = GameLogic::Instance();
-    if (!piece || !logic) return false;
-    for (const auto& b : logic->boardArray)
-        if (b && b->Owns(piece)) return true;
-    return false;
-}
-
 void PlayStopTip(RenderManager& rm, const RenderMessageEvent& e) {
     if (const auto* cells = e.As<std::vector<Cell*>>())
         for (const Cell* cell : *cells) HintSequences::Stop(cell);
-    HandOn(rm, e);
-}
-
-// The pooled idle effect of a special is a look this game does not have yet: the piece's own
-// picture stands for it, so an effect it still holds goes back and none takes its place.
-void PlayStandbyEffect(RenderManager& rm, const RenderMessageEvent& e) {
-    if (const auto* m = e.As<render::ShowStandbyEffect>()) {
-        const int type = ToInt(m->type);
-        if (!(type >= 1 && type <= 7) && KeptByLevel(m->elem) && m->elem->StandByBomb) {
-            PoolManager::Ins().DeSpawnEffect(m->elem->StandByBomb, 0.0f);
-            m->elem->StandByBomb = nullptr;
-        }
-    }
     HandOn(rm, e);
 }
 
@@ -61,7 +39,6 @@ void PlayControllBook(RenderManager& rm, const RenderMessageEvent& e) {
 void InstallHintRules() {
     ProcessTool::rules().UpdateSkillPower = SkillManager::UpdateSkillPower;
     RenderManager::SetKindHandler(RenderMessageType::StopTip, PlayStopTip);
-    RenderManager::SetKindHandler(RenderMessageType::ShowStandbyEffect, PlayStandbyEffect);
     RenderManager::SetKindHandler(RenderMessageType::ControllBook, PlayControllBook);
 }
 

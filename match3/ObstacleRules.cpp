@@ -89,7 +89,7 @@ DrainGone& Gone() {
 
 bool GoneInThisDrain(const Element* p) {
     DrainGone& g = Gone();
-    const std::uint64_t now = host::Engine::Running() ? host::Engine::Get().clock().frameCount : 0;
+    const std::uint64_t now = RenderManager::DrainSerial();
     if (g.frame != now) {
         g.frame = now;
         g.pieces.clear();

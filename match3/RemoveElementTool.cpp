@@ -102,7 +102,7 @@ void RemovePiece(Board& board, Cell* cell, Element* piece, bool showAnim, bool g
             ProcessTool::UpdateTargetState(board, piece->color, 0, piece);
         } else if (showAnim) {
             if (RenderManager* rm = RenderManager::Instance())
-                rm->AddMessageToRenderList({RenderMessageType::RemoveElement, render::RemoveElement{piece, piece->WorldPosition()}});
+                rm->AddMessageToRenderList({RenderMessageType::RemoveElement, render::RemoveElement{piece, piece->WorldPosition(), static_cast<int>(piece->type())}});
         }
         ScheduleRemoval({&board, cell, piece, alive, colour}, delay);
         return;

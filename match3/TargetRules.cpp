@@ -165,50 +165,6 @@ void DestroyCollected(Board& board, Element* piece) {
     board.DestroyPiece(piece);
 }
 
-// Kind 33: a copy of the colour piece flies to its icon. The goal test runs as it leaves, and the
-// counter drops when it arrives.
-void PlayCollectStandardElement(RenderManager&, const RenderMessageEvent& e) {
-    const auto* m = e.As<render::CollectStandardElement>();
-    if (!m || !m->board) return;
-    Board& board = *m->board;
-    Board* b = &board;
-    const int slot = m->type - 1;
-    Element* copy = ElementGenerator::Create(board, m->type, 999, 999, true, true);
-    const host::Vec3 from = board.ToLocal(m->InitPos);
-    const host::Vec3 to = board.ToLocal({m->EndPos.x, m->EndPos.y, 0.0f});
-    std::weak_ptr<host::AliveToken> copyAlive;
-    if (copy) {
-        copy->localPosition = from;
-        copy->img.colliderEnabled = false;
-        copy->img.sortingOrder = TargetRules::FlightSortingOrder + m->layer;
-        copyAlive = copy->aliveToken();
-    }
-    board.Logic().isFinish = ProcessTool::isFinishCheck(board, false);
-
-    const bool made = copy != nullptr;
-    auto arrive = [b, slot, copy, copyAlive] {
-        ProcessTool::Statements(*b, slot);
-        if (copy && !copyAlive.expired()) b->DestroyPiece(copy);
-    };
-    UpdateManager* loop = UpdateManager::Instance();
-    if (!loop) {
-        arrive();
-        return;
-    }
-    std::weak_ptr<host::AliveToken> boardAlive = board.aliveToken();
-    const float flight = std::max(m->delay, 0.0f);
-    float t = 0;
-    loop->AddUpdateToManager(MakeAction([=](float dt) mutable {
-        if (boardAlive.expired()) return true;
-        if (made && copyAlive.expired()) return true;  // taken away before it arrived
-        t += dt;
-        if (copy) copy->localPosition = host::Vec3::Lerp(from, to, flight > 0 ? std::min(t / flight, 1.0f) : 1.0f);
-        if (t < flight) return false;
-        arrive();
-        return true;
-    }));
-}
-
 // Kinds 34 and 35: the counting is the collector's own job; the flown piece leaves the board.
 void PlayCollectVaseElement(RenderManager&, const RenderMessageEvent& e) {
     const auto* m = e.As<render::CollectVaseElement>();
@@ -436,7 +392,6 @@ void InstallTargetRules() {
     r.Statements = &TargetRules::Statements;
     r.targetIsZero = &TargetRules::targetIsZero;
     r.GameEndUIDeal = &TargetRules::GameEndUIDeal;
-    RenderManager::SetKindHandler(RenderMessageType::CollectStandardElement, &PlayCollectStandardElement);
     RenderManager::SetKindHandler(RenderMessageType::CollectVaseElement, &PlayCollectVaseElement);
     RenderManager::SetKindHandler(RenderMessageType::CollectPearl, &PlayCollectPearl);
 }

@@ -1,9 +1,15 @@
 #include "level/render/RenderManager.h"
 
 #include <array>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/RenderEffects.h"
+#include "level/render/RenderFlights.h"
 #include "match3/Board.h"
 #include "match3/Element.h"
 
@@ -48,6 +54,14 @@ const RenderManager::KindHandler* RenderManager::HandlerOf(RenderMessageType kin
     return h ? &h : nullptr;
 }
 
+void RenderManager::Configure(const nlohmann::json& s) {
+    if (!s.is_object()) return;
+    const std::string here = object().Path();
+    for (auto [key, into] : {std::pair{"curve", &curve}, std::pair{"curveScale", &curveScale},
+                             std::pair{"skillCollect", &skillCollect}})
+        if (auto it = s.find(key); it != s.end()) *into = host::AnimationCurve::FromJson(*it, here + ": " + key);
+}
+
 void RenderManager::Send(RenderMessageType type, std::any payload) {
     if (RenderManager* rm = Instance()) rm->AddMessageToRenderList({type, std::move(payload)});
 }
@@ -70,16 +84,34 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             if (PieceStillThere(*m)) m->renderer->img.sprite = m->sprite;
             break;
         }
-        default:
+        case RenderMessageType::CollectStandardElement:
+            render_flights::CollectStandardElement(*this, e);
+            break;
+        default: {
+            // The look reads its piece first: the state handler may destroy it.
+            const render_effects::Prepared before = render_effects::Prepare(e);
             if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
             else if (player) player(e);
+            render_effects::Play(e, before);
+            render_flights::PlayLook(*this, e);
             break;
+        }
     }
     return true;
 }
 
+namespace {
+std::uint64_t& Drains() {
+    static std::uint64_t n = 0;
+    return n;
+}
+}  // namespace
+
+std::uint64_t RenderManager::DrainSerial() { return Drains(); }
+
 void RenderManager::RenderUpdate() {
     if (renderMessageList.empty() || draining_) return;
+    ++Drains();
     // The lists keep their room from frame to frame, so a steady stream allocates nothing.
     for (auto& e : renderMessageList) currentRenderMessageList.push_back(std::move(e));
     renderMessageList.clear();

@@ -142,6 +142,7 @@ struct ColorBombExplode {
 struct RemoveElement {
     Element* element = nullptr;
     Vec3 position;
+    int type = 0;  // the piece's type when sent: its burst's pool id, even once the piece is gone
 };
 struct MixElement {
     Element* parent = nullptr;  // the piece the new special is made from

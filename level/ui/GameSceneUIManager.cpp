@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/events/MessageDispatcher.h"
+#include "host/clip_player.h"
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/object.h"
@@ -184,6 +185,15 @@ void GameSceneUIManager::ActiveCoinAndBookGrid(bool active) {
 void GameSceneUIManager::setIsCanSkipFinish(bool can) { canSkipFinish_ = can; }
 
 host::Vec3 GameSceneUIManager::GetSkillCollectEndPos() const { return WorldOf(SkillRoot); }
+
+host::ClipPlayer* GameSceneUIManager::AnimBook() const {
+    // Asked only when the book opens or closes.
+    std::vector<host::ClipPlayer*> players;
+    object().GetAllInChildren<host::ClipPlayer>(players, true);
+    for (host::ClipPlayer* p : players)
+        if (p->object().name == "Book") return p;
+    return nullptr;
+}
 
 void GameSceneUIManager::AddSkillPower(std::uint32_t, const std::any& arg) {
     const float* v = std::any_cast<float>(&arg);

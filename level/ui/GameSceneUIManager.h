@@ -14,6 +14,7 @@ namespace host {
 class Object;
 class UiText;
 class UiImage;
+class ClipPlayer;
 }  // namespace host
 
 namespace fh {
@@ -51,6 +52,9 @@ public:
     void ShowItem() {}
     // The skill meter for the running level: hidden when the level has no skill, else empty.
     void InitSkillPanel();
+    // The skill book's clip player (clips "shu" to open, "shu 2" to close): the one on the interface's
+    // object named "Book", or null when there is none.
+    host::ClipPlayer* AnimBook() const;
     // An in-level tool was used (or given up): it is disarmed.
     void DropUsed(DropType type, bool isSuccessful);
 

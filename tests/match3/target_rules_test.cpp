@@ -831,3 +831,69 @@ TEST_F(TargetRulesTest, CoinsAreTheSumOfTheSpecialsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flight on the level scene's curves: heading right at first, turning to the counter.
+class CurvedFlightTest : public TargetRulesTest {
+protected:
+    // Sends one piece of colour 2 flying and answers its copy.
+    Element* Fly() {
+        Make(3, 1, {1, 2, 3});
+        Lists(13);
+        Target(2, 2, 2);
+        Element& piece = *board.GetCell(0, 1)->element();
+        start = piece.WorldPosition();
+        TargetRules::UpdateTargetState(board, 2, 6, &piece);
+        Tick();  // the flight starts
+        return board.pieces().back().get();
+    }
+    Vec3 start;
+};
+
+TEST_F(CurvedFlightTest, TheCopyGrowsThenShrinksAlongItsCurveAndArrivesOnce) {
+    render->curve = host::AnimationCurve::FromPoints({{0, 0.1f}, {1, 0.1f}});
+    render->curveScale = host::AnimationCurve::FromKeys({{0, 1, 0, 0}, {0.25f, 1.2f, 0, 0}, {0.8f, 0.6f, 0, 0}});
+    Element* copy = Fly();
+    const std::weak_ptr<host::AliveToken> alive = copy->aliveToken();
+    EXPECT_NEAR(copy->WorldPosition().x, start.x + 0.1f, 1e-4);  // first step: straight right
+    EXPECT_NEAR(copy->WorldPosition().y, start.y, 1e-4);
+    float biggest = 0, last = 0;
+    int frames = 0;
+    while (!alive.expired() && frames < 20 * 64) {
+        biggest = std::max(biggest, copy->localScale.x);
+        last = copy->localScale.x;
+        Tick();
+        ++frames;
+    }
+    ASSERT_TRUE(alive.expired());
+    EXPECT_NEAR(biggest, 1.2f, 0.01f);
+    EXPECT_LT(last, biggest);
+    EXPECT_EQ(Shown(2), 1);
+    EXPECT_EQ(std::count(ProcessTool::calls.begin(), ProcessTool::calls.end(), "Statements 1,0"), 1);
+}
+
+// Mends: a step longer than the arrival radius lands on the counter instead of circling it, and a
+// copy that never gets there counts as arrived after ten seconds.
+TEST_F(CurvedFlightTest, AStepLongerThanTheArrivalRadiusStillArrives) {
+    render->curve = host::AnimationCurve::FromPoints({{0, 3.0f}, {1, 3.0f}});
+    Element* copy = Fly();
+    const std::weak_ptr<host::AliveToken> alive = copy->aliveToken();
+    Tick(64);
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(Shown(2), 1);
+}
+
+TEST_F(CurvedFlightTest, AFlightThatNeverArrivesCountsAsArrivedAfterTenSeconds) {
+    render->curve = host::AnimationCurve::FromPoints({{0, 0.0f}, {1, 0.0f}});
+    Element* copy = Fly();
+    const std::weak_ptr<host::AliveToken> alive = copy->aliveToken();
+    Tick(9 * 64);
+    EXPECT_FALSE(alive.expired());
+    EXPECT_EQ(Shown(2), 2);
+    Tick(64 + 2);
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(Shown(2), 1);
+}
+
+}  // namespace

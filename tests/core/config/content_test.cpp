@@ -22,9 +22,10 @@ TEST(ConfigContent, EveryTemplateTheTablesNameLoadsAndDrawsALabelledPlaceholder)
         ASSERT_TRUE(j.has_value());
         ASSERT_TRUE(j->is_object());
         EXPECT_TRUE(host::ValidateTemplate(*j, path).empty());
-        ASSERT_TRUE(j->contains("components") && (*j)["components"].is_array() && !(*j)["components"].empty());
-        const auto& root = (*j)["components"][0];
-        EXPECT_EQ(root.value("type", ""), "Sprite");
+        // The first sprite of the tree is what shows the effect on the board (its root or a part).
+        const nlohmann::json* first = host::FirstSpriteSettings(*j);
+        ASSERT_NE(first, nullptr);
+        const auto& root = *first;
         EXPECT_FALSE(root.value("label", "").empty());
         ASSERT_TRUE(root.contains("color"));
         colours.insert(root["color"].dump());

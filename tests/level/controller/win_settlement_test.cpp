@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level/LevelSceneFixture.h"
+#include "level/render/RenderFlights.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
 #include "level/ui/GameSceneUIManager.h"
@@ -51,7 +52,8 @@ TEST_F(WinSettlementTest, TheLastPieceSettlesTheWinWhenItReachesItsIconAndTheLev
     ASSERT_NE(piece, nullptr);
 
     const host::Vec3 icon = ui->GetCollectEndPos(2);
-    const float flight = host::Vec3::Distance(piece->WorldPosition(), icon) / fh::TargetRules::CollectSpeed;
+    // The scene's curves carry a piece across the board to its counter within a second.
+    const float maxStep = 0.34f;
     const std::size_t pieces = board.pieces().size();
     fh::ProcessTool::UpdateTargetState(board, 3, 4, piece);
     EXPECT_EQ(left[2], 0);
@@ -71,13 +73,13 @@ TEST_F(WinSettlementTest, TheLastPieceSettlesTheWinWhenItReachesItsIconAndTheLev
         ++frames;
     }
     EXPECT_TRUE(logic->settled);
-    EXPECT_GE(frames / 64.0f, flight - 1e-4f);
-    EXPECT_LE(frames / 64.0f, flight + 2 / 64.0f);
+    EXPECT_GT(frames, 8);
+    EXPECT_LE(frames / 64.0f, 1.0f + 2 / 64.0f);
     EXPECT_EQ(shown[2], 0);
     EXPECT_TRUE(logic->isFinishing);
     EXPECT_TRUE(copyAlive.expired());
     EXPECT_EQ(board.pieces().size(), pieces);
-    EXPECT_LT(host::Vec3::Distance(last, icon), 0.2f) << "it flew to its icon";
+    EXPECT_LT(host::Vec3::Distance(last, icon), fh::render_flights::kArrivalRadius + maxStep) << "it flew to its icon";
 
     const int bonus = static_cast<int>((fh::TargetRules::CongratulationStill + fh::TargetRules::BonusGridStill) * 64.0f);
     host::Object* grid = ui->object().Find("CoinAndBook");

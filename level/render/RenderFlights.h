@@ -1,0 +1,25 @@
+#pragma once
+// The long render kinds whose playing changes game state: the colour piece's flight to its counter
+// (it lowers the shown count and can start the win when it arrives).
+#include "level/render/RenderMessageEvent.h"
+
+namespace fh {
+
+class RenderManager;
+
+namespace render_flights {
+
+// A flight not arrived after this much level time counts as arrived.
+inline constexpr float kGiveUpAfter = 10.0f;
+inline constexpr float kArrivalRadius = 0.5f;
+
+// Kind 33. With the queue's curves set, the copy curves from heading right towards its counter, a
+// step of curve(t) a frame at the size curveScale(t); without them it flies straight in `delay`.
+void CollectStandardElement(RenderManager& rm, const RenderMessageEvent& e);
+
+// The flights that are looks only: leftover moves (36), the bee (39), the skill power (44) and the
+// skill attack (45), the glove (53) and the colour bomb's lightning lines (16). False for other kinds.
+bool PlayLook(RenderManager& rm, const RenderMessageEvent& e);
+
+}  // namespace render_flights
+}  // namespace fh
