@@ -9,6 +9,7 @@
 
 #include "host/engine.h"
 #include "host/render.h"
+#include "host/particles.h"
 #include "host/sprite_mask.h"
 #include "host/templates.h"
 #include "host/tilemap.h"
@@ -489,6 +490,24 @@ static void EmitTiles(const Tilemap& map, const CameraView& view, const Quat& to
     }
 }
 
+// A trail's points as dots, the oldest faintest and smallest.
+static void EmitTrail(const TrailRenderer& t, const CameraView& view, float ppu, DrawList& out) {
+    const Color tint = t.material.Tint();
+    for (const TrailRenderer::Point& p : t.points()) {
+        const float fresh = t.time > 0 ? std::clamp(1.0f - p.age / t.time, 0.0f, 1.0f) : 1.0f;
+        const float w = t.width * ppu * (0.4f + 0.6f * fresh);
+        const Vec2 c = view.WorldToCanvas(p.position);
+        if (c.x + w < 0 || c.x - w > kCanvasWidth || c.y + w < 0 || c.y - w > kCanvasHeight) continue;
+        DrawCommand d;
+        d.kind = DrawKind::Picture;
+        d.rect = {c.x - w / 2, c.y - w / 2, w, w};
+        d.color = {t.color.r * tint.r, t.color.g * tint.g, t.color.b * tint.b, t.color.a * tint.a * fresh};
+        d.shape = PlaceholderShape::Circle;
+        d.label = " ";
+        out.commands.push_back(std::move(d));
+    }
+}
+
 namespace {
 // The live masks' canvas rectangles, taken once a frame and only when a masked sprite is drawn.
 struct MaskClips {
@@ -556,6 +575,22 @@ void BuildDrawList(Engine& e, DrawList& out) {
                 d.picture = tex.picture;
                 d.shape = tex.shape;
                 d.label = tex.label.empty() && tex.picture.empty() ? " " : tex.label;
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(r)) {
+                if (p->IsStopped()) continue;
+                // One puff that grows and fades over the cycle.
+                const float k = p->Progress();
+                const Texture tex = p->material.mainTexture();
+                const Color tint = p->material.Tint();
+                size = p->size * (0.6f + 0.4f * k);
+                d.color = {p->startColor.r * tint.r, p->startColor.g * tint.g, p->startColor.b * tint.b,
+                           p->startColor.a * tint.a * (1.0f - 0.7f * k)};
+                d.placeholderTint = tex.placeholder;
+                d.picture = tex.picture;
+                d.shape = tex.picture.empty() && tex.label.empty() ? PlaceholderShape::Circle : tex.shape;
+                d.label = tex.label.empty() ? " " : tex.label;
+            } else if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+                EmitTrail(*tr, view, ppu, out);
+                continue;
             } else if (auto* t = dynamic_cast<Tilemap*>(r)) {
                 EmitTiles(*t, view, toCamera, unturned, ppu, out);
                 continue;

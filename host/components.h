@@ -77,6 +77,8 @@ public:
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     void Configure(const nlohmann::json& s) override;
+    // The renderer's own material, for the renderers that have one (mesh parts, particles, trails).
+    virtual Material* GetMaterial() { return nullptr; }
 };
 
 // A picture in world space. Without its file it draws a labelled placeholder, filled with
@@ -105,6 +107,7 @@ public:
     Vec2 size{1, 1};
     Material material;  // this renderer's own
     void Configure(const nlohmann::json& s) override;
+    Material* GetMaterial() override { return &material; }
 };
 
 // Draws its subtree as one unit at its own layer and order (settings "sortingLayer", "sortingOrder").

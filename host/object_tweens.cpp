@@ -68,6 +68,42 @@ TweenPtr TweenColorSprite(Sprite& s, Color end, float d) {
                s.aliveToken());
 }
 
+TweenPtr TweenMaterialColor(Renderer& r, const std::string& property, Color end, float d) {
+    auto ref = r.ref<Renderer>();
+    auto get = [ref, property] {
+        Material* m = ref ? ref->GetMaterial() : nullptr;
+        return m ? m->GetColor(property) : Color::White();
+    };
+    auto set = [ref, property](Color c) {
+        if (Material* m = ref ? ref->GetMaterial() : nullptr) m->SetColor(property, c);
+    };
+    return Run(TweenColor(get, set, end, d), r.aliveToken());
+}
+
+TweenPtr TweenTextureOffset(Renderer& r, const std::string& property, Vec2 end, float d) {
+    auto ref = r.ref<Renderer>();
+    auto get = [ref, property] {
+        Material* m = ref ? ref->GetMaterial() : nullptr;
+        return m ? m->GetTextureOffset(property) : Vec2{};
+    };
+    auto set = [ref, property](Vec2 v) {
+        if (Material* m = ref ? ref->GetMaterial() : nullptr) m->SetTextureOffset(property, v);
+    };
+    return Run(TweenVec2(get, set, end, d), r.aliveToken());
+}
+
+TweenPtr TweenTextureScale(Renderer& r, const std::string& property, Vec2 end, float d) {
+    auto ref = r.ref<Renderer>();
+    auto get = [ref, property] {
+        Material* m = ref ? ref->GetMaterial() : nullptr;
+        return m ? m->GetTextureScale(property) : Vec2{1, 1};
+    };
+    auto set = [ref, property](Vec2 v) {
+        if (Material* m = ref ? ref->GetMaterial() : nullptr) m->SetTextureScale(property, v);
+    };
+    return Run(TweenVec2(get, set, end, d), r.aliveToken());
+}
+
 TweenPtr TweenFadeImage(UiImage& s, float end, float d) {
     auto r = s.ref<UiImage>();
     return Run(TweenFloat([r] { return r ? r->color.a : 0.0f; }, [r](float a) { if (r) r->color.a = a; }, end, d),

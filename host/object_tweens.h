@@ -1,5 +1,7 @@
 #pragma once
 // Tweens bound to scene objects: each is added to the engine's tween manager and dies with its target.
+#include <string>
+
 #include "host/components.h"
 #include "host/object.h"
 #include "host/tween.h"
@@ -25,6 +27,11 @@ TweenPtr TweenLocalShakeScale(Object& o, float duration, Vec3 strength, int vibr
                               bool fadeOut = true);
 TweenPtr TweenShakePosition(Object& o, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
                             bool fadeOut = true);
+// A renderer's material by property name ("_Color", "_TintColor", "_MainTex"): a colour, and a
+// texture's offset and scale. Nothing happens (the tween runs empty) on a renderer without a material.
+TweenPtr TweenMaterialColor(Renderer& r, const std::string& property, Color end, float duration);
+TweenPtr TweenTextureOffset(Renderer& r, const std::string& property, Vec2 end, float duration);
+TweenPtr TweenTextureScale(Renderer& r, const std::string& property, Vec2 end, float duration);
 // A float driven through functions, bound to a behaviour (counters, bars, volumes).
 TweenPtr TweenValue(Behaviour& owner, std::function<float()> get, std::function<void(float)> set, float end,
                     float duration);

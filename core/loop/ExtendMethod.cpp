@@ -20,6 +20,15 @@ host::TweenPtr ExtendMethod::DOGameTweenLocalMove(host::Object& t, host::Vec3 en
 host::TweenPtr ExtendMethod::DOGameTweenScale(host::Object& t, host::Vec3 end, float d) { return Reg(host::TweenScale(t, end, d)); }
 host::TweenPtr ExtendMethod::DOGameTweenFade(host::Sprite& s, float a, float d) { return Reg(host::TweenFadeSprite(s, a, d)); }
 host::TweenPtr ExtendMethod::DOGameTweenColor(host::Sprite& s, host::Color c, float d) { return Reg(host::TweenColorSprite(s, c, d)); }
+host::TweenPtr ExtendMethod::DOGameTweenOffset(host::Renderer& r, host::Vec2 end, float d) {
+    return Reg(host::TweenTextureOffset(r, host::Material::kMainTex, end, d));
+}
+host::TweenPtr ExtendMethod::DOGameTweenColor(host::Renderer& r, host::Color c, float d) {
+    return Reg(host::TweenMaterialColor(r, host::Material::kColor, c, d));
+}
+host::TweenPtr ExtendMethod::DOGameTweenColor(host::Renderer& r, const std::string& property, host::Color c, float d) {
+    return Reg(host::TweenMaterialColor(r, property, c, d));
+}
 host::TweenPtr ExtendMethod::DOGameLocalPath(host::Object& t, std::vector<host::Vec3> path, float d, host::PathKind kind) {
     return Reg(host::TweenPathWorld(t, std::move(path), d, kind));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Tween helpers that start a tween and register it with the frame loop, so pausing a level reaches it.
+#include <string>
 #include <vector>
 
 #include "host/components.h"
@@ -16,6 +17,10 @@ public:
     static host::TweenPtr DOGameTweenScale(host::Object& t, host::Vec3 end, float duration);
     static host::TweenPtr DOGameTweenFade(host::Sprite& s, float endAlpha, float duration);
     static host::TweenPtr DOGameTweenColor(host::Sprite& s, host::Color end, float duration);
+    // A material's main-texture offset ("_MainTex"), and its main colour ("_Color") or a named colour.
+    static host::TweenPtr DOGameTweenOffset(host::Renderer& r, host::Vec2 end, float duration);
+    static host::TweenPtr DOGameTweenColor(host::Renderer& r, host::Color end, float duration);
+    static host::TweenPtr DOGameTweenColor(host::Renderer& r, const std::string& property, host::Color end, float duration);
     static host::TweenPtr DOGameLocalPath(host::Object& t, std::vector<host::Vec3> path, float duration,
                                           host::PathKind kind = host::PathKind::CatmullRom);
     static host::SequencePtr DOGameLocalJump(host::Object& t, host::Vec3 end, float jumpPower, int numJumps,

@@ -457,3 +457,77 @@ TEST(PoolWithoutEngine, IsFilledAtTheFirstHandOut) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kFlash = 50000013;
+
+class PooledEffectPartsTest : public PoolTest {
+protected:
+    void SetUp() override {
+        PoolTest::SetUp();
+        res.Write("Effect/Flash.json", R"({"name": "Flash", "children": [
+                         {"name": "Glow", "components": [{"type": "ParticleSystem", "duration": 2,
+                              "material": {"colors": {"_Color": [1, 1, 1, 0.7]}}}],
+                          "children": [{"name": "Smoke", "active": false,
+                              "components": [{"type": "ParticleSystem", "duration": 2,
+                                              "material": {"colors": {"_TintColor": [1, 1, 1, 0.3]}}}]}]},
+                         {"name": "Tail", "components": [{"type": "TrailRenderer"}]},
+                         {"name": "Chest", "components": [{"type": "ClipPlayer",
+                             "clips": [{"name": "open1", "length": 1}]}]},
+                         {"name": "Beam", "components": [{"type": "MeshRenderer",
+                             "material": {"colors": {"_TintColor": [1, 1, 1, 0.1]}}}]}]})");
+        pools().AddObjPool(kFlash, "Effect/Flash", 1);
+    }
+};
+
+TEST_F(PooledEffectPartsTest, TheCopyKnowsItsParticlesAndTheirMaterialsAlphas) {
+    host::Object* f = pools().SpawnEffect(kFlash, true);
+    auto* ot = f->Get<objType>();
+    ASSERT_EQ(ot->plist.size(), 2u);
+    EXPECT_EQ(ot->ps.get(), f->Find("Glow")->Get<host::ParticleSystem>());
+    ASSERT_EQ(ot->pMaterial.size(), 2u);
+    EXPECT_EQ(ot->pAlpha, (std::vector<float>{0.7f, 0.3f}));
+    ASSERT_EQ(ot->mlist.size(), 1u);
+    // Shown: a faint tint comes up to half.
+    EXPECT_FLOAT_EQ(f->Find("Beam")->Get<host::MeshRenderer>()->material.GetColor("_TintColor").a, 0.5f);
+    // A user fades a particle material; the next hand-out gives the alpha back.
+    ot->pMaterial[0].get()->SetColor("_Color", {1, 1, 1, 0});
+    ASSERT_TRUE(pool(kFlash).DeSpawn(f));
+    ASSERT_EQ(pools().SpawnEffect(kFlash, true), f);
+    EXPECT_FLOAT_EQ(ot->pMaterial[0].get()->GetColor("_Color").a, 0.7f);
+}
+
+TEST_F(PooledEffectPartsTest, ParticlesClipsAndTrailsStandStillWhileTheLevelIsPaused) {
+    host::Object& board = engine().CreateObject("Board");
+    host::Object* f = pools().SpawnEffect(kFlash, &board, true);
+    auto* ps = f->Find("Glow")->Get<host::ParticleSystem>();
+    auto* chest = f->Find("Chest")->Get<host::ClipPlayer>();
+    chest->SetAnimation(0, "open1", false);
+    Step(8);
+    const float psAt = ps->time(), chestAt = chest->Track0().time;
+    EXPECT_GT(psAt, 0.0f);
+    loop->PauseGame();
+    Step(16);
+    EXPECT_EQ(ps->time(), psAt);
+    EXPECT_EQ(chest->Track0().time, chestAt);
+    EXPECT_TRUE(f->Find("Tail")->Get<host::TrailRenderer>()->IsPaused());
+    loop->PlayGame();
+    Step(4);
+    EXPECT_GT(ps->time(), psAt);
+    EXPECT_GT(chest->Track0().time, chestAt);
+    EXPECT_FALSE(f->Find("Tail")->Get<host::TrailRenderer>()->IsPaused());
+}
+
+TEST_F(PooledEffectPartsTest, ResumingDoesNotReplayAFinishedBurst) {
+    host::Object& board = engine().CreateObject("Board");
+    host::Object* f = pools().SpawnEffect(kFlash, &board, true);
+    auto* ps = f->Find("Glow")->Get<host::ParticleSystem>();
+    Step(130);  // past its 2 s
+    ASSERT_TRUE(ps->IsStopped());
+    loop->PauseGame();
+    loop->PlayGame();
+    EXPECT_TRUE(ps->IsStopped());
+}
+
+}  // namespace
