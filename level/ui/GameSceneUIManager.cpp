@@ -18,6 +18,8 @@
 #include "core/loop/UpdateManager.h"
 #include "core/scene/SceneTransManager.h"
 #include "host/animator.h"
+#include "host/clip_player.h"
+#include "host/particles.h"
 #include "host/components.h"
 #include "host/engine.h"
 #include "host/object.h"
@@ -85,6 +87,19 @@ void FadeAll(host::Object& root, float alpha, float duration, bool disableImages
     std::vector<host::UiText*> texts;
     root.GetAllInChildren<host::UiText>(texts, true);
     for (host::UiText* t : texts) host::TweenFadeText(*t, alpha, duration);
+}
+
+// A world effect's particle systems play from their start; an effect drawn on the canvas (a puff
+// of its own animator) replays by being shown again.
+void PlayParticles(host::Object& effect) {
+    if (auto* ps = effect.GetInChildren<host::ParticleSystem>(true)) {
+        effect.SetActive(true);
+        ps->Stop();
+        ps->Play();
+        return;
+    }
+    effect.SetActive(false);
+    effect.SetActive(true);
 }
 
 }  // namespace
@@ -387,10 +402,7 @@ bool GameSceneUIManager::UpdateTargetNum() {
                 targetPulse_[k]->Restart();
                 targetPulse_[k]->Play();
             }
-            if (host::Object* particle = targetParticle_[k]) {
-                particle->SetActive(false);
-                particle->SetActive(true);
-            }
+            if (host::Object* particle = targetParticle_[k]) PlayParticles(*particle);
         }
         if (r == 0 && c > 0) {
             text->object().SetActive(false);
@@ -555,6 +567,7 @@ void GameSceneUIManager::PingYuShow(std::uint32_t, const std::any& arg) {
         }
     PingYu->SetActive(false);
     PingYu->SetActive(true);
+    PlayParticles(*PingYu);
     // A later praise restarts the count.
     praiseTimer_ = std::make_shared<host::AliveToken>();
     host::Ref<host::Object> banner = PingYu;
@@ -570,6 +583,6 @@ void GameSceneUIManager::GameEnd(std::uint32_t, const std::any&) {
     if (btnSetting && Right) SlideLocalX(btnSetting, Right->localPosition().x + kSlideOut, kSlideTime);
 }
 
-host::Animator* GameSceneUIManager::AnimBook() const { return Book ? Book->Get<host::Animator>() : nullptr; }
+host::ClipPlayer* GameSceneUIManager::AnimBook() const { return Book ? Book->Get<host::ClipPlayer>() : nullptr; }
 
 }  // namespace fh

@@ -28,6 +28,7 @@
 namespace host {
 class Animator;
 class Button;
+class ClipPlayer;
 class MeshRenderer;
 class Object;
 class Selectable;
@@ -158,7 +159,7 @@ public:
     void PingYuShow(std::uint32_t id, const std::any& type);
     void GameEnd(std::uint32_t id, const std::any& arg);
     // The clip player of the skill book (clips "shu" and "shu 2"), or null.
-    host::Animator* AnimBook() const;
+    host::ClipPlayer* AnimBook() const;
 
     // ---- The tools and the skill meter.
     void ShowItem();

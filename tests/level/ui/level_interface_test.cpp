@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/config/GeneralConfig.h"
+#include "core/config/PlayGameData.h"
 #include "core/config/TestConfig.h"
+#include "host/clip_player.h"
+#include "host/components.h"
 #include "core/data/UserDataManager.h"
 #include "core/save/SaveWriter.h"
 #include "core/events/GlobalVariables.h"
@@ -342,6 +346,70 @@ TEST_F(LevelInterfaceTest, TheSwitchesTurnOverShowTheirStateAndSave) {
     fh::UserDataManager::ResetForTests();
     EXPECT_FALSE(fh::UserDataManager::Instance().GetService().musicEnabled) << "saved";
     EXPECT_TRUE(fh::UserDataManager::Instance().GetService().soundEnabled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelInterfaceTest, PraiseShowsItsWordForOneAndAHalfSecondsOfLevelTime) {
+    PlayFixture(1);
+    fh::GeneralConfig::Load();
+    GameSceneUIManager& ui = Ui();
+    ASSERT_TRUE(ui.PingYu);
+    EXPECT_FALSE(ui.PingYu->activeSelf());
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PingYu, 53);
+    ASSERT_TRUE(ui.PingYu->activeSelf());
+    const auto* mesh = ui.PingYu->Get<host::MeshRenderer>();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->material.mainTexture().picture, fh::GeneralConfig::CreaterTexturePictures.at(53).picture);
+    EXPECT_EQ(mesh->material.mainTexture().label, "Terrific!");
+    // The level's pause holds the count.
+    fh::UpdateManager::Instance()->PauseGame();
+    Step(200);
+    EXPECT_TRUE(ui.PingYu->activeSelf());
+    fh::UpdateManager::Instance()->PlayGame();
+    Step(96);
+    EXPECT_TRUE(ui.PingYu->activeSelf());
+    Step(2);
+    EXPECT_FALSE(ui.PingYu->activeSelf());
+}
+
+TEST_F(LevelInterfaceTest, TheEndSlidesThePanelsOutAndTheBookHasItsClips) {
+    PlayFixture(1);
+    GameSceneUIManager& ui = Ui();
+    host::ClipPlayer* book = ui.AnimBook();
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(book->HasClip("shu"));
+    EXPECT_TRUE(book->HasClip("shu 2"));
+    const float left = ui.Left->localPosition().x, right = ui.Right->localPosition().x;
+    bool canPlay = true;
+    MessageDispatcher::Instance().RegisterMessageHandler(
+        MessageDispatcherType::PlayerCanPlay,
+        fh::MessageHandler(this, "gate", [&](std::uint32_t, const std::any& a) { canPlay = std::any_cast<bool>(a); }));
+    MessageDispatcher::Instance().SendMessage(MessageDispatcherType::GameEnd);
+    EXPECT_FALSE(canPlay);
+    Step(40);
+    EXPECT_FLOAT_EQ(ui.Left->localPosition().x, left - 300);
+    EXPECT_FLOAT_EQ(ui.Right->localPosition().x, right + 300);
+    EXPECT_FLOAT_EQ(ui.btnSetting->localPosition().x, right + 300);
+    MessageDispatcher::Instance().UnRegisterMessageHandler(MessageDispatcherType::PlayerCanPlay, fh::MessageHandler(this, "gate", nullptr));
+}
+
+TEST_F(LevelInterfaceTest, TheLevelEndCountsTheBaseCoinsAndShowsTheCounter) {
+    GameLogic* logic = PlayFixture(1);
+    GameSceneUIManager& ui = Ui();
+    ASSERT_NE(ui.GoldText, nullptr);
+    ui.ActiveCoinAndBookGrid(true);
+    const fh::DemoConfig& tuning = fh::PlayGameData::Instance().gameConfig;
+    EXPECT_EQ(ui.GetCollectGoldNum(), logic->levelData.hard != 0 ? tuning.hardCoinNum : tuning.normalCoinNum);
+    ui.UpdateCoinNumInGameScene(7);
+    EXPECT_EQ(ui.GoldText->text, std::to_string(ui.GetCollectGoldNum()));
+    EXPECT_TRUE(ui.GoldGrid->activeSelf());
+    EXPECT_FLOAT_EQ(ui.GoldText->color.a, 0.0f);
+    Step(70);
+    EXPECT_FLOAT_EQ(ui.GoldText->color.a, 1.0f) << "faded in after half a second";
+    EXPECT_FLOAT_EQ(ui.targetTextArray[1]->color.a, 0.0f) << "the targets faded out";
 }
 
 }  // namespace
