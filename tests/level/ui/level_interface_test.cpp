@@ -19,6 +19,7 @@
 #include "host/ui_input.h"
 #include "level/LevelSceneFixture.h"
 #include "level/LevelScope.h"
+#include "level/ui/CongratulationDlg.h"
 #include "level/ui/GameSceneUIManager.h"
 #include "level/ui/QuitLevelDlg.h"
 #include "level/ui/SettingPanel.h"
@@ -410,6 +411,24 @@ TEST_F(LevelInterfaceTest, TheLevelEndCountsTheBaseCoinsAndShowsTheCounter) {
     Step(70);
     EXPECT_FLOAT_EQ(ui.GoldText->color.a, 1.0f) << "faded in after half a second";
     EXPECT_FLOAT_EQ(ui.targetTextArray[1]->color.a, 0.0f) << "the targets faded out";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelInterfaceTest, TheBonusMayBeSkippedFromLevelSevenTwoAndAHalfSecondsAfterTheBanner) {
+    dialogs->CreateDialog(fh::DialogType::CongratulationDlg);
+    for (const int level : {6, 7}) {
+        PlayFixture(level);
+        dialogs->ShowDialog(fh::DialogType::CongratulationDlg);
+        const int closed = static_cast<int>(fh::CongratulationDlg::ShowTime * 64.0f) + 2;
+        Step(closed + static_cast<int>(fh::CongratulationDlg::SkipDelay * 64.0f) - 2);
+        EXPECT_FALSE(Ui().isCanSkipFinish()) << level;
+        Step(8);
+        EXPECT_EQ(Ui().isCanSkipFinish(), level >= 7) << level;
+        EXPECT_EQ(Ui().TapToSkip->object().activeSelf(), level >= 7);
+    }
 }
 
 }  // namespace
