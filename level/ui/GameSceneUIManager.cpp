@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -507,11 +508,13 @@ void GameSceneUIManager::OnFrame() {
     if (host::Engine::Get().input().pointer.wentDown) lastPressFrame_ = host::Engine::Get().clock().frameCount;
     // The skill meter's slider catches up with the power, while the level runs.
     UpdateManager* loop = UpdateManager::Instance();
-    if (PowerCircle && !(loop && loop->isPause)) {
+    if (PowerCircle && !(loop && loop->isPause) && PowerCircle->value() != std::clamp(powerValue, PowerCircle->minValue, PowerCircle->maxValue)) {
         const float dt = host::Engine::Get().clock().deltaTime;
         const float k = std::clamp(dt * PlayGameData::Instance().gameConfig.powerValueSpeed, 0.0f, 1.0f);
         const float v = PowerCircle->value();
-        PowerCircle->SetValueWithoutNotify(v + (powerValue - v) * k);
+        // Close enough is there: a settled meter costs the frame nothing.
+        const float next = std::abs(powerValue - v) < 1e-4f ? powerValue : v + (powerValue - v) * k;
+        PowerCircle->SetValueWithoutNotify(next);
     }
     // The tap-to-skip: the level pauses and ends with the coins counted so far, never fewer.
     if (!_isCanSkipFinish || !host::Engine::Get().input().pointer.wentDown) return;
