@@ -2,7 +2,9 @@
 // hand-authored number still listed as a draft), from one seed: board shapes, colours, targets, the
 // obstacles already debuted, spawners and paths; then sets each move budget by auto-play so the
 // level lands in its win-share band, and writes Resources/Levels/Level_N.json. Run by hand:
-//   gen_levels [--seed S] [--last N] [--only A[-B]] [--procs P] [--games G] [--out DIR] [--verbose]
+//   gen_levels [--seed S] [--last N] [--only A[-B]] [--procs P] [--games G] [--out DIR] [--verbose] [--hand]
+// With --hand it draws nothing: it sets the move budget of each hand-made level in the range by
+// auto-play, the layout as written.
 // The same seed gives the same levels with the same engine; a changed engine retunes the budgets.
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +48,7 @@ struct Options {
     int pilot = 16;
     int cap = 80;  // the move budget a tuning game is played with
     bool verbose = false;  // every tuning game's end on stderr
+    bool hand = false;     // set the budgets of the hand-made levels instead of drawing levels
     std::filesystem::path out;
 };
 
@@ -134,9 +138,11 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
     std::optional<fh::LevelData> bestLevel;
     // The first layout today's auto-play could not win, kept in case no other can be tuned.
     std::optional<std::pair<fh::LevelData, Plan>> unwon;
-    const int variants = 4;
+    // Four variants, and up to four more while the best one is out of band or stood still.
+    const int variants = 4, moreVariants = 4;
     bool done = false;  // in band with a budget near the one aimed at
-    for (int v = 0; v < variants && !done; ++v) {
+    for (int v = 0; v < variants + moreVariants && !done; ++v) {
+        if (v >= variants && bestLevel && best.budget.inBand && !best.stuck) break;
         const Plan plan = DrawPlan(n, v, o.seed);
         const double lo = plan.desired - 5, hi = plan.desired + 9;
         double scale = 1.0;
@@ -221,8 +227,46 @@ Outcome MakeLevel(int n, const Options& o, const std::filesystem::path& dir) {
     return best;
 }
 
+// A hand-made level keeps its layout: only its budget is set by auto-play, the one whose share comes
+// nearest the level's target.
+Outcome TuneHandMade(int n, const Options& o, const std::filesystem::path& dir) {
+    Outcome r;
+    r.level = n;
+    r.goal = "hand-made";
+    const std::filesystem::path file = o.out / ("Level_" + std::to_string(n) + ".json");
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fh::GlobalVariables::probabilityList.reset();
+    fh::LevelData d;
+    fh::LevelProblem problem;
+    if (!fh::LevelFile::ReadText(text, d, problem, n)) {
+        r.note = file.string() + ": " + problem.Text();
+        return r;
+    }
+    if (const std::string why = lf::RuleProblem(n, d); !why.empty()) {
+        r.note = why;
+        return r;
+    }
+    const std::vector<int> moves = MovesToGoal(n, d, 0, o.games, o, dir);
+    r.stuck = std::count(moves.begin(), moves.end(), kStuck) > 0;
+    // Their bands start close under their targets: a few points of room, so a small change of the
+    // game's play does not push them out.
+    level_plan::Band band = level_plan::WinBand(n);
+    band.lo = std::min(band.target, band.lo + 3);
+    r.budget = BudgetFor(moves, band, o.cap);
+    if (ShareAt(moves, o.cap) <= 0) {
+        r.note = "not won by today's auto-play: budget left as it was";
+        r.budget.moves = d.move;
+        return r;
+    }
+    d.move = r.budget.moves;
+    std::ofstream(file.string() + ".tmp", std::ios::binary) << Text(d);
+    std::filesystem::rename(file.string() + ".tmp", file);
+    return r;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: gen_levels [--seed S] [--last N] [--only A[-B]] [--procs P] [--games G] [--out DIR] [--verbose]\n");
+    std::fprintf(stderr, "usage: gen_levels [--seed S] [--last N] [--only A[-B]] [--procs P] [--games G] [--out DIR] [--verbose] [--hand]\n");
     return 2;
 }
 
@@ -235,6 +279,10 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--verbose") {
             o.verbose = true;
+            continue;
+        }
+        if (a == "--hand") {
+            o.hand = true;
             continue;
         }
         const std::string v = i + 1 < argc ? argv[i + 1] : "";
@@ -265,13 +313,14 @@ int main(int argc, char** argv) {
 
     std::vector<int> levels;
     for (int n = o.first; n <= o.last; ++n)
-        if (level_plan::IsGenerated(n)) levels.push_back(n);
+        if (level_plan::IsGenerated(n) != o.hand) levels.push_back(n);
 
     const auto t0 = std::chrono::steady_clock::now();
     const auto scratch = std::filesystem::temp_directory_path() / ("fh_gen_levels_" + std::to_string(::getpid()));
     const auto results = level_workers::Run(
         static_cast<int>(levels.size()), o.procs, scratch, [&](int i, const std::filesystem::path& dir) {
-            const Outcome r = MakeLevel(levels[static_cast<std::size_t>(i)], o, dir);
+            const int n = levels[static_cast<std::size_t>(i)];
+            const Outcome r = o.hand ? TuneHandMade(n, o, dir) : MakeLevel(n, o, dir);
             std::fprintf(stderr, "level %d: %d moves, %.0f %%%s%s %s\n", r.level, r.budget.moves, r.budget.share,
                          r.budget.inBand ? "" : " (out of band)", r.stuck ? " (play stood still)" : "", r.note.c_str());
             nlohmann::json j = {{"level", r.level},

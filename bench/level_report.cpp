@@ -129,23 +129,14 @@ std::pair<double, double> BuildTimes(const std::vector<Row>& rows) {
 }
 
 std::string Coverage(const std::vector<Row>& rows) {
-    // The engine's first levels break the content rules until the hand pass replaces them; the
-    // content tests leave them out, and so does the coverage.
     lf::Coverage c;
-    std::string skipped;
-    for (const Row& r : rows) {
-        if (level_plan::IsEngineLevel(r.level))
-            skipped += (skipped.empty() ? "" : ", ") + std::to_string(r.level);
-        else
-            c.Add(r.level, r.data);
-    }
+    for (const Row& r : rows) c.Add(r.level, r.data);
     auto list = [](const std::set<int>& s) {
         std::string out;
         for (int v : s) out += (out.empty() ? "" : ", ") + std::to_string(v);
         return out.empty() ? std::string("none") : out;
     };
     std::ostringstream o;
-    if (!skipped.empty()) o << "Over every level but the engine's first ones (" << skipped << ").\n\n";
     o << "- Families, levels holding each: ";
     bool first = true;
     for (const auto& d : level_plan::kDebuts) {
@@ -304,8 +295,7 @@ int main(int argc, char** argv) {
         if (r.features.skillColour) colours += " (skill " + std::string(kColourNames[r.features.skillColour - 1]) + ")";
         std::string bands = Fmt("%.0f", band.target) + " (" + Fmt("%.0f", band.lo) + "-" + Fmt("%.0f", band.hi) + ")";
         table << "| " << r.level
-              << (level_plan::IsEngineLevel(r.level) ? " (engine)"
-                  : level_plan::IsDraft(r.level)     ? " (draft)"
+              << (level_plan::IsDraft(r.level)         ? " (draft)"
                   : level_plan::IsHandAuthored(r.level) ? " (hand)"
                                                         : "")
               << " | " << hard << " | " << r.data.move << " | " << colours << " | " << r.features.boards << ", "

@@ -10,11 +10,13 @@
 
 #include <unistd.h>
 
+#include "EngineLevels.h"
 #include "ScreenshotReader.h"
 #include "core/data/UserDataManager.h"
 #include "core/scene/SceneTransManager.h"
 #include "level/controller/GameLogic.h"
 #include "host/components.h"
+#include "host/resources.h"
 #include "platform/TitleWindowFixture.h"
 
 namespace {
@@ -61,6 +63,9 @@ TEST_F(UnturnedScreensTest, TheTitleLooksAsBefore) {
 
 TEST_F(UnturnedScreensTest, ALevelLooksAsBefore) {
     auto& engine = host::Engine::Get();
+    // The two-area level the reference was taken of, whatever the shipped level 3 is.
+    const std::string oldRoot = host::Resources::Root();
+    host::Resources::SetRoot(engine_levels::Dir());
     fh::UserDataManager::Instance().GetService().curLevel = 3;
     ASSERT_NE(fh::SceneTransManager::Instance(), nullptr);
     fh::SceneTransManager::Instance()->TransToSwitch(fh::SceneType::GameScene);
@@ -69,6 +74,7 @@ TEST_F(UnturnedScreensTest, ALevelLooksAsBefore) {
     ASSERT_TRUE(engine.StepUntil([] { return fh::GameLogic::Instance() && fh::GameLogic::Instance()->isUserCanPlay; }, 900));
     engine.Step(10);
     ExpectLooksAsBefore("level3");
+    host::Resources::SetRoot(oldRoot);
 }
 
 }  // namespace

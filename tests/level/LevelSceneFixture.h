@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineLevels.h"
 #include "CoreFixture.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -21,7 +22,7 @@ protected:
         // As at start-up: the frame loop outlives the scene switch and drains the level's render queue.
         engine().KeepAcrossScenes(*loopObject);
         oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         // And the dialogs with the target notice, whose closing starts the level.
         host::Object& canvas = engine().CreateObject("DialogCanvas");
         canvas.Add<host::Canvas>();

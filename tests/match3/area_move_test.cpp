@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLevels.h"
 #include "BoardBuilders.h"
 #include "CoreFixture.h"
 #include "core/audio/AudioManager.h"
@@ -60,7 +61,7 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         dir = fs::temp_directory_path() / ("fh_area_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

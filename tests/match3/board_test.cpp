@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLevels.h"
 #include "BoardBuilders.h"
 #include "EngineFixture.h"
 #include "core/events/GlobalVariables.h"
@@ -409,7 +410,7 @@ class AuthoredBoardTest : public BoardTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         fh::GlobalVariables::probabilityList.reset();
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLevels.h"
 #include "BoardBuilders.h"
 #include "EngineFixture.h"
 #include "core/events/GlobalVariables.h"
@@ -210,7 +211,7 @@ class AuthoredLevelTest : public EngineTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         fh::GlobalVariables::probabilityList.reset();
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineLevels.h"
 #include "CoreFixture.h"
 #include "Soak.h"
 #include "core/events/GlobalVariables.h"
@@ -14,7 +15,7 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         oldRoot = host::Resources::Root();
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         fh::GlobalVariables::probabilityList.reset();
     }
     void TearDown() override {

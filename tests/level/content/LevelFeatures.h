@@ -280,7 +280,8 @@ struct Coverage {
         for (const auto& debut : level_plan::kDebuts)
             if (f.Has(debut.family)) {
                 ++families[debut.family];
-                if (!first.count(debut.family)) first[debut.family] = level;
+                // The lowest level holding it, whatever order the levels come in.
+                if (!first.count(debut.family) || level < first[debut.family]) first[debut.family] = level;
             }
         spawnKinds.insert(f.spawnKinds.begin(), f.spawnKinds.end());
         vaseCodes.insert(f.vaseCodes.begin(), f.vaseCodes.end());

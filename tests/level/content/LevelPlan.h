@@ -21,13 +21,9 @@ inline constexpr std::uint64_t kFirstSeed = 1;
 // never by the generator once written.
 inline constexpr std::array<int, 25> kHandAuthored = {1,  2,  3,  4,  5,  6,  8,  9,  11,  13,  14,  16, 19,
                                                       21, 25, 28, 31, 34, 51, 71, 91, 121, 151, 181, 221};
-// Hand-authored numbers whose files are still the generator's easy stand-ins. The hand pass takes a
-// number off this list when it writes that level; the generator rewrites only the numbers listed.
-inline constexpr std::array<int, 22> kDrafts = {4,  5,  6,  8,  9,  11, 13, 14,  16,  19,  21,
-                                                25, 28, 31, 34, 51, 71, 91, 121, 151, 181, 221};
-// The first three levels were written to exercise the engine before the content rules existed; the
-// hand pass replaces them. Until then the content rules skip them.
-inline constexpr std::array<int, 3> kEngineLevels = {1, 2, 3};
+// Hand-authored numbers whose files are the generator's easy drafts, which it rewrites on every run:
+// a way to fill a hand-made number before its level is written. None today.
+inline constexpr std::array<int, 0> kDrafts = {};
 
 template <std::size_t N>
 bool In(const std::array<int, N>& list, int level) {
@@ -35,7 +31,6 @@ bool In(const std::array<int, N>& list, int level) {
 }
 inline bool IsHandAuthored(int level) { return In(kHandAuthored, level); }
 inline bool IsDraft(int level) { return In(kDrafts, level); }
-inline bool IsEngineLevel(int level) { return In(kEngineLevels, level); }
 // The numbers the generator writes: every one not made by hand, and the drafts.
 inline bool IsGenerated(int level) { return !IsHandAuthored(level) || IsDraft(level); }
 

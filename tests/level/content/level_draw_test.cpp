@@ -1,6 +1,7 @@
 // The level generator's drawing, without its auto-play: what it lays out for every number it writes
 // reads and passes the checks, keeps the rules, follows the curve's grade and starts well; the same
-// seed draws the same levels; and the drawn set shows every kind, each family first on its debut.
+// seed draws the same levels; and the drawn set, with the hand-made levels, shows every kind, each
+// family first on its debut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "EngineFixture.h"
 #include "core/events/GlobalVariables.h"
+#include "host/resources.h"
 #include "level/content/BoardStart.h"
 #include "level/content/LevelDraw.h"
 #include "level/content/LevelFeatures.h"
@@ -88,9 +90,26 @@ TEST_P(LevelDrawTest, EveryDrawnLevelReadsKeepsTheRulesAndStartsWell) {
     }
 }
 
+// The hand-made levels as written: the drawn levels make a set with them.
+const std::vector<lf::NumberedLevel>& HandMade() {
+    static const std::vector<lf::NumberedLevel> levels = [] {
+        const std::string oldRoot = host::Resources::Root();
+        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        std::vector<std::string> problems;
+        std::vector<lf::NumberedLevel> all = lf::ReadBuiltIn(problems);
+        host::Resources::SetRoot(oldRoot);
+        std::vector<lf::NumberedLevel> out;
+        for (lf::NumberedLevel& l : all)
+            if (!level_plan::IsGenerated(l.number)) out.push_back(std::move(l));
+        return out;
+    }();
+    return levels;
+}
+
 TEST_P(LevelDrawTest, TheDrawnSetShowsEveryKindAndEachFamilyFirstOnItsDebutLevel) {
     const int variant = GetParam();
     lf::Coverage c;
+    for (const lf::NumberedLevel& l : HandMade()) c.Add(l.number, l.data);
     for (int n : Generated()) {
         const ld::Drawn drawn = ld::Draw(ld::DrawPlan(n, variant, kSeed), 1.0);
         if (drawn.problem.empty()) c.Add(n, drawn.data);

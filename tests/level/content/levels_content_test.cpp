@@ -38,11 +38,10 @@ const std::vector<Level>& Levels() {
     return levels;
 }
 
-// The levels the content rules hold for: all but the first engine levels, which the hand pass replaces.
+// The levels the content rules hold for: every one.
 std::vector<const Level*> RuledLevels() {
     std::vector<const Level*> out;
-    for (const Level& l : Levels())
-        if (!level_plan::IsEngineLevel(l.number)) out.push_back(&l);
+    for (const Level& l : Levels()) out.push_back(&l);
     return out;
 }
 

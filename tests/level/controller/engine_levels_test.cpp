@@ -1,8 +1,11 @@
+// The levels the engine tests are written against (fixtures/levels/engine) read and hold what those
+// tests rely on: one with an obstacle in every layer, one of two areas joined by portals.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "EngineLevels.h"
 #include "core/events/GlobalVariables.h"
 #include "host/resources.h"
 #include "level/controller/LevelFile.h"
@@ -17,7 +20,7 @@ using fh::LevelProblem;
 class AuthoredLevelsTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        host::Resources::SetRoot(FH_RESOURCES_DIR);
+        host::Resources::SetRoot(engine_levels::Dir());
         fh::GlobalVariables::probabilityList.reset();
     }
     void TearDown() override { fh::GlobalVariables::probabilityList.reset(); }
@@ -44,8 +47,8 @@ TEST_P(AuthoredLevelsTest, PassesTheChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevelsTest, ::testing::Values(1, 2, 3));
 
-TEST(AuthoredLevelContentTest, LevelTwoHasObstaclesInEveryLayer) {
-    host::Resources::SetRoot(FH_RESOURCES_DIR);
+TEST(AuthoredLevelContentTest, TheSecondHasObstaclesInEveryLayer) {
+    host::Resources::SetRoot(engine_levels::Dir());
     fh::GlobalVariables::probabilityList.reset();
     LevelData d;
     LevelProblem p;
@@ -61,8 +64,8 @@ TEST(AuthoredLevelContentTest, LevelTwoHasObstaclesInEveryLayer) {
     EXPECT_TRUE(last && top && bottom && middle);
 }
 
-TEST(AuthoredLevelContentTest, LevelThreeHasTwoAreasJoinedByPortals) {
-    host::Resources::SetRoot(FH_RESOURCES_DIR);
+TEST(AuthoredLevelContentTest, TheThirdHasTwoAreasJoinedByPortals) {
+    host::Resources::SetRoot(engine_levels::Dir());
     fh::GlobalVariables::probabilityList.reset();
     LevelData d;
     LevelProblem p;
