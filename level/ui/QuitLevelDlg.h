@@ -30,6 +30,7 @@ public:
 
     void QuitBtnClick();
     void CloseBtnClick();
+    using BaseDialog::Close;
     void Close(bool isAnim);
 
 private:
