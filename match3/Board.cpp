@@ -11,6 +11,7 @@
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
 #include "level/render/RenderManager.h"
+#include "level/ui/GameSceneUIManager.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/DropAndMoveTool.h"
 #include "match3/ElementGenerator.h"
@@ -545,6 +546,8 @@ bool Board::Create(const BoardData& record) {
 
     BuildConveyors();
     BuildCatPaths();
+    // The level interface's tools follow the board being played.
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->ShowItem();
     return true;
 }
 

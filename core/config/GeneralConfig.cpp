@@ -262,7 +262,11 @@ void GeneralConfig::Load() {
     for (const auto& c : kCreaterPictures) CreaterPictures[c.key] = SpriteAsset::FromPicture(c.name);
 
     CreaterTexturePictures.clear();
-    for (const auto& t : kCreaterTextures) CreaterTexturePictures[t.key] = SpriteAsset::FromPicture(t.name);
+    // A praise word's look comes with its picture file when it has one.
+    for (const auto& t : kCreaterTextures) {
+        auto look = host::Resources::Exists(t.name) ? SpriteAsset::FromTemplate(t.name) : std::nullopt;
+        CreaterTexturePictures[t.key] = look ? *look : SpriteAsset::FromPicture(t.name);
+    }
 
     UIPictures.clear();
     for (const auto& u : kUIPictures)

@@ -126,14 +126,7 @@ void GameLogic::LoseAction() {
         // The record and the level report go to the writer together.
         SaveWriter::Batch handOver;
         StartAnalyticsIEnumerator(2);
-        // Out of lives at this level: told once per record.
-        if (user.life <= 0 && !user.NoLifeLevelSend && SdkManager::InEventBounds(user.coin, user.scrollNum)) {
-            const std::string level = std::to_string(user.level);
-            AnalyticsRecorder::Event("NoLifeLevel", {{"NoLifeLevel", level}});
-            AnalyticsRecorder::Event("NoLifeLevelCalculate", {{"NoLifeLevel", level}}, user.level);
-            user.NoLifeLevelSend = true;
-            data.Save();
-        }
+        if (SdkManager::InEventBounds(user.coin, user.scrollNum)) ReportOutOfLives();
     }
     ++continueNum;
     isLost = true;
@@ -256,6 +249,17 @@ void GameLogic::UseTool(Board& board, Cell& cell) {
         }
         b->setMovingCount(b->movingCount() - 1);
     });
+}
+
+void GameLogic::ReportOutOfLives() {
+    UserDataManager& data = UserDataManager::Instance();
+    UserData& user = data.GetService();
+    if (user.life > 0 || user.NoLifeLevelSend) return;
+    const std::string level = std::to_string(user.level);
+    AnalyticsRecorder::Event("NoLifeLevel", {{"NoLifeLevel", level}});
+    AnalyticsRecorder::Event("NoLifeLevelCalculate", {{"NoLifeLevel", level}}, user.level);
+    user.NoLifeLevelSend = true;
+    data.Save();
 }
 
 void GameLogic::DropUsed(DropType type, bool isSuccessful) {

@@ -188,6 +188,8 @@ public:
     // ---- The outcome of an attempt. The moves are counted by the rules; when the last one is used
     // with targets still open, the lose path waits for a still board and opens the lose dialog.
     void LoseAction();
+    // Out of lives at this level: told once per save record (and saved).
+    static void ReportOutOfLives();
     int continueNum = 0;  // how often the lose path ran in this attempt
     bool isLost = false;  // the lose dialog has opened in this attempt
     // The win bookkeeping: the level's coins (base plus the specials' values), scrolls and the

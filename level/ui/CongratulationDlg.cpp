@@ -1,6 +1,12 @@
 #include "level/ui/CongratulationDlg.h"
 
+#include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
+#include "core/loop/IUpdate.h"
+#include "core/loop/UpdateManager.h"
+#include "level/controller/GameLogic.h"
+#include "level/ui/GameSceneUIManager.h"
+#include "match3/GetHaveElementAndCellTool.h"
 #include "core/events/Timer.h"
 #include "host/components.h"
 #include "host/templates.h"
@@ -31,7 +37,26 @@ void CongratulationDlg::CloseLater() {
         if (!isOpenning) return;
         if (DialogManagerTemp* dialogs = DialogManagerTemp::Instance()) dialogs->CloseDialog(type, true, true);
         else Close(true, true);
+        OfferSkip();
     });
+}
+
+void CongratulationDlg::OfferSkip() {
+    // New players watch their first bonus phases to the end.
+    if (UserDataManager::Instance().GetProgress() <= LastUnskippableLevel) return;
+    const GameLogic* logic = GameLogic::Instance();
+    if (!logic || !logic->currentBoard) return;
+    const bool movesLeft = logic->levelData.move != logic->TotleMoveCount();
+    if (GetHaveElementAndCellTool::GetBombCellList(*logic->currentBoard).empty() && !movesLeft) return;
+    UpdateManager* loop = UpdateManager::Instance();
+    if (!loop) return;
+    auto elapsed = std::make_shared<float>(0.0f);
+    loop->AddNormalUpdateToManager(MakeAction([elapsed](float dt) {
+        *elapsed += dt;
+        if (*elapsed <= SkipDelay) return false;
+        if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) ui->setIsCanSkipFinish(true);
+        return true;
+    }));
 }
 
 }  // namespace fh

@@ -1,9 +1,9 @@
 #include "level/ui/GameSceneManager.h"
 
 #include "core/app/ApplicationController.h"
-#include "core/debug/DebugUtils.h"
+#include "core/audio/AudioManager.h"
 #include "core/data/UserDataManager.h"
-#include "host/components.h"
+#include "core/debug/DebugUtils.h"
 #include "host/engine.h"
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
@@ -15,27 +15,23 @@ HOST_REGISTER_BEHAVIOUR(GameSceneManager);
 
 void GameSceneManager::OnWake() {
     SceneSingleton::OnWake();
+    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) sceneUI = ui->ref<BaseUIManager>();
     BecomeCurrentSceneManager();
 }
 
 void GameSceneManager::OnStart() {
-    host::Engine& engine = host::Engine::Get();
-    const int level = UserDataManager::Instance().GetService().curLevel;
-    int moves = -1;
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioMusic("music_game");
+    // The heading shows the level and its moves from the first frame, before the board is built.
+    GameSceneUIManager* ui = GameSceneUIManager::Instance();
+    if (!ui) return;
+    ui->SetLevelText(UserDataManager::Instance().GetService().curLevel);
     if (GameLogic* logic = GameLogic::Instance())
-        if (logic->StartLevel()) moves = logic->levelData.move;
-    auto setText = [&](const char* path, const std::string& text) {
-        if (host::Object* o = engine.Find(path))
-            if (auto* t = o->Get<host::UiText>()) t->text = text;
-    };
-    if (GameSceneUIManager* ui = GameSceneUIManager::Instance()) {
-        ui->SetLevelText(level);
-        if (moves >= 0) ui->SetMoveText(moves);
-        else setText("LevelUI/Moves", std::string());
-    } else {
-        setText("LevelUI/Heading", "Lv." + std::to_string(level));
-        setText("LevelUI/Moves", moves >= 0 ? "Moves " + std::to_string(moves) : std::string());
-    }
+        if (logic->StartLevel()) ui->SetMoveText(logic->levelData.move - logic->TotleMoveCount());
+}
+
+void GameSceneManager::OnDisable() {
+    BaseSceneManager::OnDisable();
+    if (sceneUI && !sceneUI->object().DestroyPending()) host::Engine::Get().Destroy(sceneUI->object());
 }
 
 void GameSceneManager::OnAppPause(bool paused) {

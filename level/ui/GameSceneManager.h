@@ -4,12 +4,13 @@
 
 namespace fh {
 
-// The level scene's manager; the level work grows it. For now: it becomes the current scene manager
-// when it wakes, and the application pause handling.
+// The level scene's manager: it becomes the current scene manager, starts the level music, forwards
+// the application's pause, and takes the level interface with it when the scene goes.
 class GameSceneManager : public SceneSingleton<GameSceneManager, BaseSceneManager> {
 public:
     void OnWake() override;
     void OnStart() override;
+    void OnDisable() override;
     void OnAppPause(bool paused) override;
 };
 

@@ -506,12 +506,12 @@ TEST_F(EndOfLevelTest, CoinsLeaveATenthApartAndRaiseTheCounterByTheirShare) {
         std::vector<double> departures;
         std::vector<int> counter;
         int flying = 0;
-        int shown = ui.coinNum;
+        int shown = ui.collectGoldNum;
         Run(2.0, [&] {
             for (int k = flying; k < fh::GlobalVariables::FlyingGoldCoinCount; ++k) departures.push_back(Now());
             flying = fh::GlobalVariables::FlyingGoldCoinCount;
-            if (ui.coinNum != shown) counter.push_back(ui.coinNum - shown);
-            shown = ui.coinNum;
+            if (ui.collectGoldNum != shown) counter.push_back(ui.collectGoldNum - shown);
+            shown = ui.collectGoldNum;
         });
         EXPECT_EQ(counter, c.landed);
         ASSERT_EQ(departures.size(), c.landed.size());
@@ -563,7 +563,7 @@ TEST_F(EndOfLevelTest, ACounterOffTheBoardPlaneIsStillReached) {
     fh::PlayGameData::Instance().gameConfig.OneCoinNum = 5;
     Fly({0, -1, 0}, {1, 4, -3}, 0.5f, 5);
     Run(1.5);
-    EXPECT_EQ(ui.coinNum, 5);
+    EXPECT_EQ(ui.collectGoldNum, 5);
     EXPECT_EQ(fh::GlobalVariables::FlyingGoldCoinCount, 0);
 }
 
@@ -587,13 +587,13 @@ TEST_F(EndOfLevelTest, CoinsOfTheBonusHoldBackTheEndUntilTheyHaveLanded) {
     controller->BombToGold = true;
     Finish({At(0, 0)}, {ElementType::AreaBomb});
     double lastLanding = -1;
-    int shown = ui.coinNum;
+    int shown = ui.collectGoldNum;
     Run(8.0, [&] {
-        if (ui.coinNum != shown) lastLanding = Now();
-        shown = ui.coinNum;
+        if (ui.collectGoldNum != shown) lastLanding = Now();
+        shown = ui.collectGoldNum;
     });
     ASSERT_EQ(blasts.size(), 1u);
-    EXPECT_EQ(ui.coinNum, tuning.ABombCoin);
+    EXPECT_EQ(ui.collectGoldNum, tuning.ABombCoin);
     ASSERT_GT(lastLanding, blasts[0].time + 1.5);
     ASSERT_EQ(endAsks.size(), 1u);
     // The frame the last coin lands in is already a still one.

@@ -16,6 +16,7 @@
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/MessageDispatcher.h"
 #include "host/components.h"
+#include "level/LevelInterface.h"
 #include "level/ui/GameSceneUIManager.h"
 #include "level/render/RenderManager.h"
 #include "match3/Board.h"
@@ -493,7 +494,7 @@ protected:
         TargetRulesTest::SetUp();
         host::Object& canvas = engine().CreateObject("UI");
         canvas.Add<host::Canvas>();
-        ui = &engine().CreateObject("LevelUI", &canvas).Add<fh::GameSceneUIManager>();
+        ui = MakeLevelInterface(&canvas);
         host::Object& dialogCanvas = engine().CreateObject("DialogCanvas");
         dialogCanvas.Add<host::Canvas>();
         dialogs = &dialogCanvas.Add<fh::DialogManagerTemp>();
@@ -506,7 +507,7 @@ protected:
         return d && d->isOpenning;
     }
     bool GridUp() {
-        host::Object* grid = ui->object().Find("CoinAndBook");
+        host::Object* grid = ui->GoldGrid;
         return grid && grid->activeSelf();
     }
     // A goal met with `movesLeft` moves to spare; the settlement starts now.

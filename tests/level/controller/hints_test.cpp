@@ -465,14 +465,14 @@ TEST_F(SkillBookTest, EveryFifthRemovedPieceOfTheFourthColourPlacesOneColourBomb
     Remove(1, 3);
     Remove(0, 0);
     Step(120);
-    EXPECT_NEAR(ui->skillPower, 0.8f, 1e-5f);
+    EXPECT_NEAR(ui->powerValue, 0.8f, 1e-5f);
     EXPECT_FALSE(S().isSkilling);
 
     // Other colours feed nothing.
     Remove(4, 0);
     Remove(2, 0);
     Step(120);
-    EXPECT_NEAR(ui->skillPower, 0.8f, 1e-5f);
+    EXPECT_NEAR(ui->powerValue, 0.8f, 1e-5f);
     EXPECT_FALSE(S().isSkilling);
     EXPECT_TRUE(CellsWith(ElementType::ColorBomb).empty());
 

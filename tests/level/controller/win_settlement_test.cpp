@@ -82,7 +82,7 @@ TEST_F(WinSettlementTest, TheLastPieceSettlesTheWinWhenItReachesItsIconAndTheLev
     EXPECT_LT(host::Vec3::Distance(last, icon), fh::render_flights::kArrivalRadius + maxStep) << "it flew to its icon";
 
     const int bonus = static_cast<int>((fh::TargetRules::CongratulationStill + fh::TargetRules::BonusGridStill) * 64.0f);
-    host::Object* grid = ui->object().Find("CoinAndBook");
+    host::Object* grid = ui->GoldGrid;
     ASSERT_NE(grid, nullptr);
     Step(bonus - 2);
     EXPECT_FALSE(grid->activeSelf());

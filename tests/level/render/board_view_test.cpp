@@ -107,8 +107,8 @@ TEST_P(AuthoredBoardViewTest, EveryPieceOfTheModelIsDrawnAtItsPlaceAndInView) {
 TEST_P(AuthoredBoardViewTest, TheHeadingNamesTheLevelAndItsMoves) {
     GameLogic* logic = Enter(GetParam());
     ASSERT_NE(logic, nullptr);
-    EXPECT_EQ(Text("LevelUI/Heading"), "Lv." + std::to_string(GetParam()));
-    EXPECT_EQ(Text("LevelUI/Moves"), "Moves " + std::to_string(logic->levelData.move));
+    EXPECT_EQ(Text("LevelUI/Left/Level"), "Lv." + std::to_string(GetParam()));
+    EXPECT_EQ(Text("LevelUI/Left/Moves"), std::to_string(logic->levelData.move));
 }
 
 TEST_P(AuthoredBoardViewTest, TheBoardFillsTheWidthWithAMargin) {
@@ -295,8 +295,8 @@ TEST_F(BoardViewTest, ALevelThatCannotBeLoadedLeavesAnEmptyBoardAndTheHeading) {
     EXPECT_FALSE(logic->levelLoaded);
     EXPECT_TRUE(logic->boardArray.empty());
     EXPECT_EQ(logic->currentBoard, nullptr);
-    EXPECT_EQ(Text("LevelUI/Heading"), "Lv.999");
-    EXPECT_EQ(Text("LevelUI/Moves"), "");
+    EXPECT_EQ(Text("LevelUI/Left/Level"), "Lv.999");
+    EXPECT_EQ(Text("LevelUI/Left/Moves"), "");
     Step(3);  // keeps running
 }
 
