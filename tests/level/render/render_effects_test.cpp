@@ -180,9 +180,10 @@ TEST_F(RenderEffectsTest, ABurstWhosePoolHasNoTemplateIsSkippedAndTheRestPlays) 
 
 TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
     host::Object& ui = engine().CreateObject("UI");
-    ui.Add<fh::GameSceneUIManager>();
+    auto& interface = ui.Add<fh::GameSceneUIManager>();
     host::Object& bookObj = engine().CreateObject("Book");
     bookObj.SetParent(&ui, false);
+    interface.Book = &bookObj;  // as the scene's "Book" setting names it
     auto& book = bookObj.Add<host::ClipPlayer>();
     book.AddClip({"shu", 1, false, 1, std::nullopt});
     book.AddClip({"shu 2", 1, false, 1, std::nullopt});

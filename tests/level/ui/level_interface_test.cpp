@@ -320,6 +320,8 @@ TEST_F(LevelInterfaceTest, QuittingRestartsTheClockFromFourLivesAndReportsNoLive
         EXPECT_EQ(told, c.noLifeEvent ? 1u : 0u) << c.life << " " << c.coin;
         EXPECT_EQ(all.find("failLevel") != std::string::npos, c.coin < 5000000) << c.coin;
         dialogs->CloseAllDialogs();
+        // The retry dialog paused the level; its Play would start the frame loop's level half again.
+        if (fh::UpdateManager* loop = fh::UpdateManager::Instance()) loop->PlayGame();
         Step(30);
     }
 }
