@@ -228,7 +228,7 @@ host::Routine ItemAnim::SelectBuildSequence(float delay, bool& confirmed, std::f
     co_return;
 }
 
-void ItemAnim::HideForBuild() {
+void ItemAnim::HideStyles() {
     for (auto& style : imageArray)
         if (style) style->SetActive(false);
 }

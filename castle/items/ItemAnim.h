@@ -138,7 +138,9 @@ protected:
     // character part, the styles hidden for the delay; then `effect` plays the confirmed style.
     host::Routine SelectBuildSequence(float delay, bool& confirmed, std::function<void(int)> effect);
     // What that build hides before its delay: every style object.
-    virtual void HideForBuild();
+    virtual void HideForBuild() { HideStyles(); }
+    // Switches every style object off.
+    void HideStyles();
     // Settings are read on first use: the castle numbers its items before they wake.
     void Resolve();
     // The build effect's template, read once.

@@ -34,11 +34,6 @@ host::Color ItemSelect::RestColor(int index) const {
                                                                       : host::Color::White();
 }
 
-void ItemSelect::HideStyles() {
-    for (auto& style : imageArray)
-        if (style) style->SetActive(false);
-}
-
 void ItemSelect::StopBlink() {
     if (selectShowTweener) selectShowTweener->Kill(false);
     selectShowTweener.reset();

@@ -33,7 +33,6 @@ public:
 
 private:
     host::Routine DressEffect(int style);
-    void HideStyles();
     void StopBlink();
     host::Sprite* StyleSprite(int index) const;
     host::Color RestColor(int index) const;

@@ -46,11 +46,6 @@ host::Object* ItemSelectVariant::Style(int index) const {
                                                                      : nullptr;
 }
 
-void ItemSelectVariant::HideStyles() {
-    for (auto& style : imageArray)
-        if (style) style->SetActive(false);
-}
-
 void ItemSelectVariant::StopBlinks() {
     for (auto& t : selectShowTweener)
         if (t) t->Kill(false);

@@ -51,7 +51,6 @@ protected:
     // A clicked preview with isShake plays the style's own animation.
     virtual void PlayStyleAnim(int index);
     host::Object* Style(int index) const;
-    void HideStyles();
     void StopBlinks();
 
 private:
