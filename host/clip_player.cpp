@@ -83,18 +83,20 @@ void ClipPlayer::SetSpeed(const std::string& name, float speed) {
 }
 
 bool ClipPlayer::SetAnimation(int track, const std::string& name, bool loop) {
-    if (track != 0 || !FindClip(name)) return false;
+    const Clip* c = track == 0 ? FindClip(name) : nullptr;
+    if (!c) return false;
     if (!woken_) restScale_ = object().localScale();
     track_ = {name, loop, 0, false};
-    Apply();
+    Apply(*c);
     return true;
 }
 
 void ClipPlayer::Stop() { track_ = {}; }
 
 void ClipPlayer::Advance(float dt) {
+    if (track_.complete || dt <= 0) return;
     const Clip* c = FindClip(track_.clip);
-    if (!c || track_.complete || dt <= 0) return;
+    if (!c) return;
     track_.time += dt * c->speed;
     if (track_.time >= c->length) {
         if (track_.loop && c->length > 0) {
@@ -103,19 +105,18 @@ void ClipPlayer::Advance(float dt) {
             track_.time = c->length;
             track_.complete = true;
         }
-        Apply();
+        Apply(*c);
         const std::string name = c->name;  // a listener may replace the clip list's entries
         clipEnded.Invoke("ClipPlayer.clipEnded", name);
         return;
     }
-    Apply();
+    Apply(*c);
 }
 
-void ClipPlayer::Apply() {
-    const Clip* c = FindClip(track_.clip);
-    if (!c || !c->scale) return;
-    const float t = c->length > 0 ? std::clamp(track_.time / c->length, 0.0f, 1.0f) : 1.0f;
-    const float k = c->scale->first + (c->scale->second - c->scale->first) * t;
+void ClipPlayer::Apply(const Clip& c) {
+    if (!c.scale) return;
+    const float t = c.length > 0 ? std::clamp(track_.time / c.length, 0.0f, 1.0f) : 1.0f;
+    const float k = c.scale->first + (c.scale->second - c.scale->first) * t;
     object().SetLocalScale({restScale_.x * k, restScale_.y * k, restScale_.z * k});
 }
 

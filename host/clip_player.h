@@ -71,7 +71,7 @@ public:
     void Advance(float dt);
 
 private:
-    void Apply();
+    void Apply(const Clip& clip);  // the clip track 0 plays
     std::vector<Clip> clips_;
     TrackEntry track_;
     Vec3 restScale_{1, 1, 1};

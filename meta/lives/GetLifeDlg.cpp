@@ -93,8 +93,10 @@ std::string GetLifeDlg::TimeText(std::int64_t remaining) {
     return remaining >= 1 ? CastleSceneUIManager::FormatRemainingTime(remaining) : std::string(" ");
 }
 
-void GetLifeDlg::SetTime(const std::string& text) {
-    if (timeContent && timeContent->text != text) timeContent->text = text;
+bool GetLifeDlg::SetTime(const std::string& text) {
+    if (!timeContent || timeContent->text == text) return false;
+    timeContent->text = text;
+    return true;
 }
 
 void GetLifeDlg::UpdateTimeText() {
@@ -111,8 +113,8 @@ void GetLifeDlg::UpdateTimeText() {
     } else {
         remaining = TimeHelper::SecondsLeft(d.lifeConsumeTime, GeneralConfig::LifeRecoverTime, now);
     }
-    SetTime(TimeText(remaining));
-    if (remaining < 1) ShowDetail();
+    // The lines refresh once as the clock runs out, not every frame it stays out.
+    if (SetTime(TimeText(remaining)) && remaining < 1) ShowDetail();
 }
 
 void GetLifeDlg::PressEsc(std::uint32_t, const std::any&) { Close(false); }

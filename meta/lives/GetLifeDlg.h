@@ -50,7 +50,7 @@ public:
     host::Object* askForLifeBtn = nullptr;  // comes with the video life
 
 private:
-    void SetTime(const std::string& text);
+    bool SetTime(const std::string& text);  // whether the text changed
     std::optional<std::any> returnTo_;  // asked for the next opening
     std::optional<std::any> returning_; // of the opening that shows
 };
