@@ -31,6 +31,9 @@ namespace fh {
     X(GetRewardDlg_MagicMalletDetails) X(GetRewardDlg_GloveDetails)                                      \
     /* pre-level dialog */                                                                              \
     X(EnterGameDlg_Unlock1) X(EnterGameDlg_level) X(EnterGameDlg_Start) X(EnterGameDlg_Retry)             \
+    /* tutorial overlays */                                                                             \
+    X(Tutorial_Tasks) X(Tutorial_DoTask) X(Tutorial_Restyle) X(Tutorial_AreaBomb) X(Tutorial_ColorBomb)   \
+    X(Tutorial_DoubleBee) X(Tutorial_Play)                                                               \
     /* lives, friends and inbox */                                                                      \
     X(GetLifeDlg_AskOrBuyLives) X(GetLifeDlg_TimeToNextLife) X(GetLifeDlg_UnlimitedLives)                 \
     X(GetLifeDlg_YouHaveLives) X(GetLifeDlg_YouHaveUnlimitedLives) X(InboxDlg_Accept)                     \
