@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/config/GameConfig.h"
+#include "core/config/UIConfig.h"
+#include "core/lang/LocalizationText.h"
 #include "core/scene/SceneTransManager.h"
+#include "host/render.h"
 #include "host/ui_input.h"
 #include "level/tutorial/OverlayQueries.h"
 #include "level/tutorial/TutorialFixture.h"
@@ -60,6 +63,8 @@ TEST_F(BoosterTutorialTest, TheAreaBombOverlayLeadsThroughChoosingTheBombToPlayi
     EXPECT_TRUE(fh::GlobalVariables::ShowingTutorial);
     Step();
     ExpectOver(OverlayButton(), PrePart(Slot(0)));
+    // Drawn over the dialog: a press on the slot reaches the overlay first.
+    EXPECT_EQ(&host::PickUiElement(engine(), Centre(PrePart(Slot(0))))->object(), &OverlayButton());
 
     ASSERT_TRUE(host::Click(OverlayButton()));
     EXPECT_NE(pre().selectIndex[0], -1);
@@ -152,6 +157,29 @@ TEST_F(RestyleOverlayTest, TheArrowBobsTwentyUpAndBackEveryHalfSecondForEver) {
     Step(Frames(fh::Tutorial3::kArrowTime / 2));
     EXPECT_GT(ArrowRise(), 2.0f);
     EXPECT_LT(ArrowRise(), fh::Tutorial3::kArrowRise - 2.0f);
+}
+
+TEST_F(TutorialTest, EveryOverlayIsDrawnOverTheDialogsWithItsButtonAndAText) {
+    for (int kind = 1; kind <= 7; ++kind) {
+        SCOPED_TRACE(kind);
+        host::Object* overlay = host::Instantiate(fh::TutorialManager::TemplatePath(kind), ui);
+        ASSERT_NE(overlay, nullptr);
+        auto* canvas = overlay->Get<host::Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_GT(canvas->sortingOrder, fh::UIConfig::DialogSortingOrder);
+        if (kind != 3) {
+            host::Object* button = overlay->Find("Button");
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->Get<host::Button>(), nullptr);
+        }
+        std::vector<fh::LocalizationText*> texts;
+        overlay->GetAllInChildren<fh::LocalizationText>(texts, true);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_FALSE(fh::LanguageConfig::GetString(texts[0]->KeyString).empty()) << texts[0]->KeyString;
+        EXPECT_NE(fh::LanguageConfig::GetString(texts[0]->KeyString), texts[0]->KeyString);
+        engine().Destroy(*overlay);
+        Step();
+    }
 }
 
 }  // namespace
