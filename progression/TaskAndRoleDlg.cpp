@@ -18,6 +18,7 @@ void TaskAndRoleDlg::Show(const std::any& obj) {
 host::Routine TaskAndRoleDlg::ShowTutorialAfterOpening() {
     co_await host::Seconds(TransitionLength());
     if (auto* tutorial = TutorialManager::Instance()) tutorial->ShowTutorial();
+    co_return;
 }
 
 void TaskAndRoleDlg::HideSelf() {

@@ -4,9 +4,8 @@
 // button either asks for scrolls or tells the castle bar that the task step starts.
 //
 // Template settings: "costScrollNum", "plotID", "hintArrow" (a path below the row).
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "host/object.h"
 #include "host/ref.h"

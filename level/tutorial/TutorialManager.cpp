@@ -45,9 +45,12 @@ void TutorialManager::ShowTutorial() {
     const UserData& d = UserDataManager::Instance().GetService();
     DebugUtils::Log(DebugType::Other, "Current tutorial progress is: " + std::to_string(d.tutorialProgress));
     DebugUtils::Log(DebugType::Other, "Current level is:" + std::to_string(d.level));
-    if (d.tutorialProgress == 3 && d.level == 2) Show(1);
-    else if (d.tutorialProgress == 4 && d.level == 2) Show(2);
-    else if (d.tutorialProgress == 7) Show(3);
+    if (d.tutorialProgress == 3 && d.level == 2)
+        Show(1);
+    else if (d.tutorialProgress == 4 && d.level == 2)
+        Show(2);
+    else if (d.tutorialProgress == 7)
+        Show(3);
 }
 
 void TutorialManager::ShowBoosterTutorial() {
@@ -70,9 +73,12 @@ void TutorialManager::FinishTutorial() {
     if (!shown) return;
     UserDataManager& data = UserDataManager::Instance();
     int& stage = data.GetService().tutorialProgress;
-    if (shown->name == "1") stage = 4;
-    else if (shown->name == "2") stage = 5;
-    else if (shown->name == "3") stage = 8;
+    if (shown->name == "1")
+        stage = 4;
+    else if (shown->name == "2")
+        stage = 5;
+    else if (shown->name == "3")
+        stage = 8;
     data.Save();
     host::Engine::Get().Destroy(*shown);
 }

@@ -99,7 +99,9 @@ void Tutorial3::Bind() {
         auto r = arrow;
         const host::Vec3 rest = arrowStartPosition;
         arrowTweener = host::TweenVec3([r] { return r ? r->localPosition() : host::Vec3{}; },
-                                       [r](host::Vec3 v) { if (r) r->SetLocalPosition(v); },
+                                       [r](host::Vec3 v) {
+                                           if (r) r->SetLocalPosition(v);
+                                       },
                                        {rest.x, rest.y + kArrowRise, rest.z}, kArrowTime);
         arrowTweener->Loop(-1, host::LoopMode::Yoyo);
         host::Run(arrowTweener, arrow->aliveToken());
@@ -129,6 +131,7 @@ host::Routine Tutorial3::DelayShowMask() {
     if (dialog) dialog->SetActive(true);
     co_await host::Seconds(kHandDelay);
     if (hand) hand->SetActive(true);
+    co_return;
 }
 
 void Tutorial3::OnDisable() {
@@ -143,9 +146,12 @@ void BoosterTutorial<Slot>::Bind() {
     boosterBtn = this->FindButton();
     this->BindButton(boosterBtn, [] {
         if (EnterGameDlg* pre = EnterGameDlg::Instance()) {
-            if constexpr (Slot == 0) pre->FirstBtnClick();
-            else if constexpr (Slot == 1) pre->SecondBtnClick();
-            else pre->ThirdBtnClick();
+            if constexpr (Slot == 0)
+                pre->FirstBtnClick();
+            else if constexpr (Slot == 1)
+                pre->SecondBtnClick();
+            else
+                pre->ThirdBtnClick();
         }
         if (auto* manager = Manager()) manager->ShowEnterGameBtnMask();
     });

@@ -7,9 +7,8 @@
 // "startBtn"); Tutorial3: "arrow", "maskImage", "dialog", "hand" and "target" (the part placed over
 // the castle item on screen).
 #include <functional>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "core/dialog/BaseUI.h"
 #include "host/math.h"

@@ -36,7 +36,9 @@ protected:
         return b ? *b : bar().object();
     }
     static host::Vec2 Centre(host::Object& o) { return CanvasCentre(o); }
-    fh::TaskAndRoleDlg& tasks() { return *dynamic_cast<fh::TaskAndRoleDlg*>(dialogs().Get(fh::DialogType::TaskAndRoleDlg)); }
+    fh::TaskAndRoleDlg& tasks() {
+        return *dynamic_cast<fh::TaskAndRoleDlg*>(dialogs().Get(fh::DialogType::TaskAndRoleDlg));
+    }
     // Presses the Tasks overlay and lets the task dialog open.
     void ThroughTheTasksOverlay() {
         ASSERT_EQ(ShownName(), "1");
@@ -75,8 +77,9 @@ TEST_F(CastleTutorialTest, PressingTheTasksOverlayOpensTheTaskDialogAndTheTaskRo
 TEST_F(CastleTutorialTest, EscapeDoesNothingWhileAnOverlayShows) {
     int escapes = 0;
     auto& bus = fh::MessageDispatcher::Instance();
-    bus.RegisterMessageHandler(fh::MessageDispatcherType::PressEsc,
-                               fh::MessageHandler(this, "CountEscapes", [&](std::uint32_t, const std::any&) { ++escapes; }));
+    bus.RegisterMessageHandler(
+        fh::MessageDispatcherType::PressEsc,
+        fh::MessageHandler(this, "CountEscapes", [&](std::uint32_t, const std::any&) { ++escapes; }));
     engine().input().PressKey(host::Key::Escape);
     Step(2);
     EXPECT_EQ(escapes, 0);
@@ -92,7 +95,8 @@ TEST_F(CastleTutorialTest, EscapeDoesNothingWhileAnOverlayShows) {
     engine().input().PressKey(host::Key::Escape);
     Step(2);
     EXPECT_EQ(escapes, 1);
-    bus.UnRegisterMessageHandler(fh::MessageDispatcherType::PressEsc, fh::MessageHandler(this, "CountEscapes", nullptr));
+    bus.UnRegisterMessageHandler(fh::MessageDispatcherType::PressEsc,
+                                 fh::MessageHandler(this, "CountEscapes", nullptr));
 }
 
 TEST_F(CastleTutorialTest, WithNoTaskRowTheTaskRowOverlaysButtonDoesNothing) {
@@ -171,7 +175,8 @@ TEST_F(CastleRestyleTutorialTest, TheRestyleOverlaySwitchesTheItemsPressAreaAndT
     camera->cam->object().SetPosition(camera->cam->object().position() + host::Vec3{0.5f, 0.25f, 0});
     Step();
     const host::Vec2 itemAt = host::Camera::Main()->WorldToCanvas(item->object().position());
-    const host::Vec2 windowAt = tutorial().Shown()->Get<host::Canvas>()->ToCanvasPixels(*tutorial().Shown()->Find("Target"));
+    const host::Vec2 windowAt =
+        tutorial().Shown()->Get<host::Canvas>()->ToCanvasPixels(*tutorial().Shown()->Find("Target"));
     EXPECT_NEAR(windowAt.x, itemAt.x, 0.5f);
     EXPECT_NEAR(windowAt.y, itemAt.y, 0.5f);
     tutorial().FinishTutorial();

@@ -25,9 +25,9 @@ protected:
         CoreTest::SetUp();
         oldRoot = host::Resources::Root();
         host::Resources::SetRoot(ResourcesRoot());
-        dir = std::filesystem::temp_directory_path() /
-              ("fh_tutorial_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("fh_tutorial_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         host::DataFolder::Set(dir.string());

@@ -90,8 +90,10 @@ TEST_P(FinishingAnOverlay, MovesTheStageOnByTheOverlaysNameAndSaves) {
     const FinishCase c = GetParam();
     data().tutorialProgress = c.stage;
     data().level = c.level;
-    if (c.booster) manager().ShowBoosterTutorial();
-    else manager().ShowTutorial();
+    if (c.booster)
+        manager().ShowBoosterTutorial();
+    else
+        manager().ShowTutorial();
     ASSERT_NE(ShownName(), "");
     Step();
     data().coin = 777;  // only a save takes it to disk
