@@ -186,4 +186,38 @@ TEST_F(CastleRestyleTutorialTest, TheRestyleOverlaySwitchesTheItemsPressAreaAndT
     EXPECT_FALSE(ColliderOn());
 }
 
+// The same step with the item built, in the middle of the view, as the cutscene before it leaves it.
+class CastleRestylePressTutorialTest : public CastleRestyleTutorialTest {
+protected:
+    void PrepareRecord(fh::UserData& d) override {
+        CastleRestyleTutorialTest::PrepareRecord(d);
+        d.unlockItemInfo = {fh::ItemUnlockInfo{fh::Tutorial3::kRoomIndex + 1, fh::Tutorial3::kItemIndex + 1, 0}};
+    }
+    void LookAtItem() {
+        host::Object& eye = camera->object();
+        const host::Vec3 to = item->object().position() - eye.position();
+        const host::Vec3 right = camera->cam->right(), up = camera->cam->up();
+        auto dot = [](host::Vec3 a, host::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+        eye.SetPosition(eye.position() + right * dot(to, right) + up * dot(to, up));
+        Step(2);
+    }
+};
+
+TEST_F(CastleRestylePressTutorialTest, HoldingTheItemThroughTheWindowOpensThePickerAndFinishesTheStep) {
+    LookAtItem();
+    tutorial().ShowTutorial();
+    Step(Frames(1.5));
+    ASSERT_EQ(ShownName(), "3");
+    const host::Vec2 at = camera->cam->WorldToCanvas(item->object().position());
+    host::PressAt(at);
+    Step(Frames(0.75));
+    host::ReleaseAt(at);
+    Step(Frames(0.25));
+    EXPECT_TRUE(bar().GetSelectItemUIStatu());
+    EXPECT_EQ(data().tutorialProgress, 8);
+    EXPECT_FALSE(fh::GlobalVariables::ShowingTutorial);
+    EXPECT_EQ(tutorial().object().ChildCount(), 0u);
+    EXPECT_FALSE(ColliderOn());
+}
+
 }  // namespace
