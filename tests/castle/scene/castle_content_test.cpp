@@ -17,6 +17,7 @@
 #include "castle/items/GroupSingleItem.h"
 #include "castle/items/Item.h"
 #include "castle/items/ItemAnim.h"
+#include "castle/scene/ChangeSortingIndex.h"
 #include "host/components.h"
 #include "host/press_area.h"
 #include "host/resources.h"
@@ -182,6 +183,39 @@ TEST(CastleContentFiles, AMisspelledTemplateInACopyOfTheSceneIsNamedWithTheScene
     const auto problems = ContentProblems(copy, "_Scenes/CastleCopy");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "_Scenes/CastleCopy: Land/GreatHall/Hearth: ItemStageAnim: a ItemStageAnim takes no press");
+}
+
+TEST_F(CastleSceneTest, EveryFormOfDepthOrderIsUsedAndEachFindsWhatItNames) {
+    std::vector<fh::ChangeSortingIndex*> forms;
+    engine().Find("Land")->GetAllInChildren<fh::ChangeSortingIndex>(forms, true);
+    std::vector<fh::ChangeSortingIndex*> grouped, single, byTarget, onGroup;
+    for (auto* f : forms) {
+        if (f->isSortingGroup) grouped.push_back(f);
+        if (f->isChangeSingle) single.push_back(f);
+        if (f->targetObject) byTarget.push_back(f);
+        if (f->changeTarget) onGroup.push_back(f);
+    }
+    EXPECT_FALSE(single.empty());
+    ASSERT_FALSE(byTarget.empty());
+    ASSERT_FALSE(onGroup.empty());
+    // The effect templates order their sorting groups; one is laid by the Rug's build.
+    auto rug = host::Resources::LoadJson("Prefabs/Castle/Effects/RugWeave");
+    ASSERT_TRUE(rug.has_value());
+    EXPECT_TRUE((*rug)["components"].dump().find("\"isSortingGroup\":true") != std::string::npos);
+    // What is ordered by another's place is drawn in front of it; a group at its owner's place.
+    for (auto* f : byTarget) {
+        const host::Sprite* mine = f->object().Get<host::Sprite>();
+        const host::Sprite* theirs = f->targetObject->Get<host::Sprite>();
+        ASSERT_TRUE(mine && theirs) << f->object().Path();
+        EXPECT_GT(mine->sortingOrder, theirs->sortingOrder) << f->object().Path();
+    }
+    for (auto* f : onGroup) {
+        const host::Sprite* owner = f->object().Get<host::Sprite>();
+        ASSERT_NE(owner, nullptr);
+        EXPECT_GT(f->changeTarget->sortingOrder, owner->sortingOrder) << f->object().Path();
+    }
+    // The bed's blanket is the sprite the characters' lying down is ordered against.
+    EXPECT_NE(engine().Find("Land/Bedroom/Bed/Blanket"), nullptr);
 }
 
 TEST_F(CastleSceneTest, TheRoomsKeepThePlacesTheChaptersBuildBy) {
