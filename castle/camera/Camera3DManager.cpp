@@ -101,12 +101,13 @@ void Camera3DManager::PushBackStep() {
     if (!limits) return;
     // Each marker is projected afresh, after the moves before it.
     auto nudge = [this](host::Vec3 by) { Place(position() + by); };
-    if (limits->GetRightLimitPosition() < 200 && !panActive && !delayMoveX)
+    constexpr float edgeX = CameraMoveLimitManager::kPushBackX, edgeY = CameraMoveLimitManager::kPushBackY;
+    if (limits->GetRightLimitPosition() < edgeX && !panActive && !delayMoveX)
         nudge({-PanSpeedX * kPushX, 0, -PanSpeedX * kPushX});
-    if (limits->GetLeftLimitPosition() > -200 && !panActive && !delayMoveX)
+    if (limits->GetLeftLimitPosition() > -edgeX && !panActive && !delayMoveX)
         nudge({PanSpeedX * kPushX, 0, PanSpeedX * kPushX});
-    if (limits->GetUpLimitPosition() < 100 && !panActive && !delayMoveY) nudge({0, -PanSpeedY * kPushY, 0});
-    if (limits->GetDownLimitPosition() > -100 && !panActive && !delayMoveY) nudge({0, PanSpeedY * kPushY, 0});
+    if (limits->GetUpLimitPosition() < edgeY && !panActive && !delayMoveY) nudge({0, -PanSpeedY * kPushY, 0});
+    if (limits->GetDownLimitPosition() > -edgeY && !panActive && !delayMoveY) nudge({0, PanSpeedY * kPushY, 0});
 }
 
 void Camera3DManager::MoveTo(host::Vec3 target, float moveTime, float scale, bool underControl) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "castle/camera/Camera3DManager.h"
+#include "castle/camera/CameraMoveLimitManager.h"
 #include "castle/scene/CastleSceneUIManager.h"
 #include "core/config/TestConfig.h"
 #include "core/data/UserDataManager.h"
@@ -120,6 +121,9 @@ void CameraControl::BuildControlMoveToPosition(host::Vec3 landPosition, float mo
     if (!camera3D) return;
     camera2DTargetPosition = landPosition;
     camera3DTargetPosition = landPosition - landScreenPivotPos + camera3D->camStartPosition;
+    // An item near the castle's edge: stop where the push-back lets the camera rest, or the build
+    // would wait on a move that never arrives.
+    if (auto* limits = CameraMoveLimitManager::Instance()) camera3DTargetPosition = limits->ClampToLimits(camera3DTargetPosition);
     camera3D->MoveTo(camera3DTargetPosition, moveTime, camera3D->size(), true);
 }
 

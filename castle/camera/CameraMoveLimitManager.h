@@ -30,7 +30,16 @@ public:
     float upLimitNumber = 0;
     float downLimitNumber = 0;
 
+    // Screen distances (pixels) from the left edge and the bottom edge inside which a marker pushes
+    // the camera back.
+    static constexpr float kPushBackX = 200;
+    static constexpr float kPushBackY = 100;
+
     bool JudgeOutOfLimit();
+    // The camera position nearest `wanted` at which no marker pushes the camera back: a scripted
+    // move aimed past an edge would otherwise be held off its target by the push-back for ever.
+    // Between two markers closer together than the view, the middle between them.
+    host::Vec3 ClampToLimits(host::Vec3 wanted) const;
     float GetLeftLimitPosition();
     float GetRightLimitPosition();
     float GetUpLimitPosition();

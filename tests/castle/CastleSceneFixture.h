@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreFixture.h"
 #include "FreshGame.h"
@@ -17,6 +19,14 @@
 #include "host/platform.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
+
+// The parts of a list written in one string ("a;b;c").
+inline std::vector<std::string> SplitList(const std::string& s, char by) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string part; std::getline(in, part, by);) out.push_back(part);
+    return out;
+}
 
 class CastleSceneTest : public CoreTest {
 protected:

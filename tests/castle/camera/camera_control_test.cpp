@@ -238,6 +238,44 @@ TEST_F(CameraControlTest, ABuildMoveFramesTheLandPositionAtTheCurrentZoomAndRele
     EXPECT_NEAR(p.y, facade.camera3DTargetPosition.y, 1e-4);
 }
 
+TEST_F(CameraControlTest, ABuildMoveAimedPastAnEdgeStopsAtTheEdgeAndStillReleasesTheStep) {
+    struct EdgeCase {
+        const char* what;
+        Vec3 beyond;  // the item, from the land's marker
+    };
+    for (const auto& c : {EdgeCase{"past the right edge", {12, 0, 0}}, EdgeCase{"past the left edge", {-12, 0, 0}},
+                          EdgeCase{"past the top", {0, 12, 0}}, EdgeCase{"past the bottom", {0, -12, 0}}}) {
+        SCOPED_TRACE(c.what);
+        auto& build = engine().CreateObject("BuildManager").Add<fh::BuildManager>();
+        CameraControl& facade = MakeFacade();
+        Step();
+        // The view frames the land's marker, well inside the castle's markers.
+        camera3D->object().SetPosition(camera3D->camStartPosition);
+        auto& limits = MakeLimits(*camera3D->cam, -400, 1100, 1700, -400);
+        Step();
+        const Vec3 start = camera3D->object().position();
+        build.isStepFinished = false;
+        facade.BuildControlMoveToPosition(facade.landScreenPivotPos + c.beyond, 0.5f);
+        ASSERT_TRUE(engine().StepUntil([&] { return build.isCameraMoveFinish; }, 120));
+        // It went as far as it may towards the item, and rests there.
+        const Vec3 at = camera3D->object().position();
+        EXPECT_GT((at - start).x * c.beyond.x + (at - start).y * c.beyond.y, 0.0f);
+        EXPECT_FALSE(limits.JudgeOutOfLimit());
+        EXPECT_LE(limits.GetLeftLimitPosition(), -fh::CameraMoveLimitManager::kPushBackX + 0.5f);
+        EXPECT_GE(limits.GetRightLimitPosition(), fh::CameraMoveLimitManager::kPushBackX - 0.5f);
+        EXPECT_GE(limits.GetUpLimitPosition(), fh::CameraMoveLimitManager::kPushBackY - 0.5f);
+        EXPECT_LE(limits.GetDownLimitPosition(), -fh::CameraMoveLimitManager::kPushBackY + 0.5f);
+        Step(30);
+        const Vec3 later = camera3D->object().position();
+        EXPECT_NEAR(later.x, at.x, 1e-3);
+        EXPECT_NEAR(later.y, at.y, 1e-3);
+        EXPECT_NEAR(later.z, at.z, 1e-3);
+        for (const char* name : {"Land", "Castle Camera", "Limits", "BuildManager"})
+            if (host::Object* o = engine().Find(name)) engine().Destroy(*o);
+        Step();
+    }
+}
+
 TEST_F(CameraControlTest, TheCutsceneHandlerLocksTheGlideAndItsReportClearsTheHeroineFollow) {
     auto& plot = engine().CreateObject("PlotCameraManager").Add<fh::PlotCameraManager>();
     CameraControl& facade = MakeFacade();

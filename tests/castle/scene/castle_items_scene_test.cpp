@@ -22,13 +22,6 @@ namespace {
 
 int Frames(double seconds) { return static_cast<int>(seconds * 64 + 0.5); }
 
-std::vector<std::string> Split(const std::string& s, char by) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    for (std::string part; std::getline(in, part, by);) out.push_back(part);
-    return out;
-}
-
 // The script names, and whether every animator has a state to play, of a template's tree.
 void Scan(const nlohmann::json& node, std::set<std::string>& types, bool& animatorsStart) {
     for (const auto& c : node.value("components", nlohmann::json::array())) {
@@ -97,7 +90,7 @@ TEST_F(CastleSceneTest, TheRoomListIsFixedAndEveryItemCanBeBuiltAndNamed) {
                 EXPECT_TRUE(item->isImageAfterEffectShow);
             }
             // Three style names, each in English; three labelled pictures of their own colours.
-            const auto keys = Split(
+            const auto keys = SplitList(
                 fh::PlotItemAniManager::Instance()->GetItemNameWithID(static_cast<int>(r), static_cast<int>(j)), ';');
             ASSERT_EQ(keys.size(), 3u);
             for (const auto& k : keys) EXPECT_FALSE(english(k).empty()) << k;

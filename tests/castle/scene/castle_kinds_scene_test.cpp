@@ -32,10 +32,18 @@ struct Kind {
 };
 
 const std::vector<Kind> kKinds = {
+    {0, 0, "Rug", "ItemAnim", false},
+    {0, 1, "Chandelier", "ItemAnim", false},
+    {0, 2, "Bench", "ItemSelect", true},
+    {0, 3, "Rubble", "ItemAnim", false},
+    {0, 6, "Cobwebs", "ItemFadeOut", false},
+    {1, 0, "Mirror", "ItemSelect", true},
     {1, 1, "Wardrobe", "ItemSelectSingleAnim", true},
     {1, 2, "Dresser", "ItemFixedSelected", true},
+    {1, 3, "Curtains", "ItemFadeIn", false},
     {1, 4, "Vanity", "ItemSelectWithDiffEffect", true},
     {2, 0, "Shelves", "Item_Select_Group", true},
+    {2, 1, "Stove", "ItemDesignAnim", false},
     {2, 2, "Pantry", "ItemSelectWithDiffEffect", true},
     {3, 0, "BanquetTable", "Item_Select_GroupWIthStage", true},
     {3, 1, "Banners", "ItemSingleAnim", false},
@@ -49,13 +57,6 @@ bool HasPressArea(const host::Object& o) {
     return false;
 }
 
-std::vector<std::string> Split(const std::string& s, char by) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    for (std::string part; std::getline(in, part, by);) out.push_back(part);
-    return out;
-}
-
 TEST_F(CastleSceneTest, EveryItemOfTheseKindsStandsAtItsPlaceAndOnlyTheSelectingOnesTakeAPress) {
     fh::CastleManager* castle = fh::CastleManager::Instance();
     ASSERT_NE(castle, nullptr);
@@ -67,7 +68,7 @@ TEST_F(CastleSceneTest, EveryItemOfTheseKindsStandsAtItsPlaceAndOnlyTheSelecting
         EXPECT_EQ(item->TypeName(), k.type);
         EXPECT_EQ(item->JudgeIsSelectItem(), k.selects);
         EXPECT_EQ(HasPressArea(item->object()), k.selects);
-        const auto names = Split(fh::PlotItemAniManager::Instance()->GetItemNameWithID(k.room, k.item), ';');
+        const auto names = SplitList(fh::PlotItemAniManager::Instance()->GetItemNameWithID(k.room, k.item), ';');
         EXPECT_FALSE(names.empty());
         if (k.selects) {
             EXPECT_EQ(names.size(), 3u);
