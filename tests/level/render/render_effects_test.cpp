@@ -9,8 +9,10 @@
 
 #include "CoreFixture.h"
 #include "core/audio/AudioManager.h"
+#include "core/config/GeneralConfig.h"
 #include "core/pool/PoolManager.h"
 #include "host/clip_player.h"
+#include "host/components.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderManager.h"
 #include "level/ui/GameSceneUIManager.h"
@@ -176,6 +178,44 @@ TEST_F(RenderEffectsTest, ABurstWhosePoolHasNoTemplateIsSkippedAndTheRestPlays) 
     EXPECT_EQ(Once("booster_rocket"), 1);
     EXPECT_EQ(Out(kRocket), 1u);
     EXPECT_EQ(fh::render_effects::Burst(static_cast<int>(fh::EffectType::VBomb), &container, {}, 1), nullptr);
+}
+
+// With the game's own pools: the brambles' upper stages, every button's knock and the rope
+// snapping between two buttons each burst from a template of their own; none is skipped.
+TEST_F(RenderEffectsTest, UpperBrambleStagesButtonKnocksAndSnappingRopesBurstFromTheGamesPools) {
+    PoolManager::Ins().Init();
+    fh::GeneralConfig::Load();
+    struct Case {
+        Kind kind;
+        int color;  // the piece's colour once the rule has lowered it
+        int burst;
+        int line;   // the rope's burst, or 0
+    };
+    const Case cases[] = {
+        {Kind::ProcessBramble, 11000, 12000, 0}, {Kind::ProcessBramble, 12000, 13000, 0},
+        {Kind::ProcessButton, 71, 72, 0},        {Kind::ProcessButton, 72, 73, 0},
+        {Kind::ProcessButton, 73, 74, 0},        {Kind::ProcessButton, 70, 71, kLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.color);
+        Element* piece = Piece(c.color);
+        piece->RightXian = std::make_shared<fh::PieceAttachment>();
+        if (c.kind == Kind::ProcessBramble)
+            rm->AddMessageToRenderList({c.kind, render::ProcessBramble{piece, {1, 1, 0}}});
+        else
+            rm->AddMessageToRenderList(
+                {c.kind, render::ProcessBox{piece, {1, 1, 0}, static_cast<fh::ElementType>(c.burst)}});
+        StepSeconds(0.1);
+        for (int id : {c.burst, c.line}) {
+            if (id == 0) continue;
+            ASSERT_TRUE(PoolManager::Ins().HasPool(id)) << id;
+            ASSERT_EQ(Out(id), 1u) << id;
+            EXPECT_NE(PoolManager::Ins().Pool(id)->PrefabActiveList.front()->Get<host::Sprite>(), nullptr) << id;
+        }
+        StepSeconds(0.6);
+        EXPECT_EQ(Out(c.burst), 0u);
+    }
+    fh::GeneralConfig::ResetForTests();
 }
 
 TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
