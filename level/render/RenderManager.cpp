@@ -87,6 +87,13 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
         case RenderMessageType::CollectStandardElement:
             render_flights::CollectStandardElement(*this, e);
             break;
+        case RenderMessageType::CollectVaseElement:
+        case RenderMessageType::CollectPearl:
+            render_flights::CollectVase(e);
+            break;
+        case RenderMessageType::CreateOneMoveToBomb:
+            render_flights::MergeIntoSpecial(e);
+            break;
         default: {
             // The look reads its piece first: the state handler may destroy it.
             const render_effects::Prepared before = render_effects::Prepare(e);
