@@ -218,6 +218,64 @@ TEST_F(RenderEffectsTest, UpperBrambleStagesButtonKnocksAndSnappingRopesBurstFro
     fh::GeneralConfig::ResetForTests();
 }
 
+TEST_F(RenderEffectsTest, ALeftoverMoveFliesFromTheCounterOntoItsPieceAndBurstsThere) {
+    constexpr int kEnd = static_cast<int>(fh::EffectType::End);
+    constexpr int kEndAttack = static_cast<int>(fh::EffectType::EndAttack);
+    for (int id : {kEnd, kEndAttack}) PoolManager::Ins().AddObjPool(id, "Effect/Eff/DX/DX_Tap", 2);
+    host::Object& container = engine().CreateObject("Container");
+    const host::Vec3 counter{-2, 5, 0}, piece{1, -1, 0};
+    rm->AddMessageToRenderList({Kind::StepToBomb, render::StepToBomb{counter, piece, 0.5f, &container}});
+    Step(1);
+    EXPECT_EQ(Once("moves_to_booster_fly"), 1);
+    ASSERT_EQ(Out(kEnd), 1u);
+    const host::Object* flyer = PoolManager::Ins().Pool(kEnd)->PrefabActiveList.front().get();
+    EXPECT_EQ(Out(kEndAttack), 0u);
+    StepSeconds(0.25);
+    // About half-way, on the straight line between the two, at an even pace.
+    const host::Vec3 half = flyer->position();
+    const float f = (half.x - counter.x) / (piece.x - counter.x);
+    EXPECT_NEAR(f, 0.5f, 0.05f);
+    EXPECT_NEAR(half.y, counter.y + f * (piece.y - counter.y), 1e-3f);
+    StepSeconds(0.27);
+    EXPECT_EQ(Once("to_boosters"), 1);
+    ASSERT_EQ(Out(kEndAttack), 1u);
+    EXPECT_EQ(PoolManager::Ins().Pool(kEndAttack)->PrefabActiveList.front()->position(), piece);
+    StepSeconds(0.1);
+    EXPECT_EQ(Out(kEnd), 0u);  // back 0.1 s after it landed
+    StepSeconds(2);
+    EXPECT_EQ(Out(kEndAttack), 0u);
+}
+
+TEST_F(RenderEffectsTest, TheGloveShrinksOntoTheFirstPieceMovesToTheSecondAndFadesThere) {
+    constexpr int kGlove = static_cast<int>(fh::EffectType::GloveMove);
+    PoolManager::Ins().AddObjPool(kGlove, "Effect/Eff/DX/DX_Tap", 1);
+    fh::Board board;
+    board.container = engine().CreateObject("Container").ref();
+    fh::BoardData d = board_test::Record(2, 1, {1, 2});
+    board_test::ColumnsDown(d);
+    ASSERT_TRUE(board.Create(d));
+    Element* one = board.GetCell(0, 0)->element();
+    Element* two = board.GetCell(0, 1)->element();
+    ASSERT_TRUE(one && two);
+    rm->AddMessageToRenderList({Kind::GloveMove, render::GloveMove{one, two}});
+    Step(1);
+    ASSERT_EQ(Out(kGlove), 1u);
+    const host::Object* glove = PoolManager::Ins().Pool(kGlove)->PrefabActiveList.front().get();
+    EXPECT_LT(host::Vec3::Distance(glove->position(), one->WorldPosition()), 1e-3f);
+    EXPECT_GT(glove->localScale().x, 1.0f);
+    StepSeconds(0.5);
+    EXPECT_NEAR(glove->localScale().x, 1.0f, 1e-3f);
+    StepSeconds(0.2);
+    EXPECT_LT(host::Vec3::Distance(glove->position(), two->WorldPosition()), 1e-3f);
+    StepSeconds(0.2);
+    const host::Sprite* sprite = glove->GetInChildren<host::Sprite>(true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GT(glove->localScale().x, 1.0f);  // growing again
+    EXPECT_LT(sprite->color.a, 1.0f);       // and fading
+    StepSeconds(0.35);
+    EXPECT_EQ(Out(kGlove), 0u);
+}
+
 TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
     host::Object& ui = engine().CreateObject("UI");
     auto& interface = ui.Add<fh::GameSceneUIManager>();
