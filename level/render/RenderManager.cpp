@@ -8,6 +8,7 @@
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/ObstacleLooks.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderFlights.h"
 #include "match3/Board.h"
@@ -97,8 +98,13 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
         default: {
             // The look reads its piece first: the state handler may destroy it.
             const render_effects::Prepared before = render_effects::Prepare(e);
-            if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
-            else if (player) player(e);
+            if (obstacle_looks::Apply(e, true)) {
+                // An obstacle's hit: its state change and its look are both played here.
+            } else if (const KindHandler* h = HandlerOf(e.type)) {
+                (*h)(*this, e);
+            } else if (player) {
+                player(e);
+            }
             render_effects::Play(e, before);
             render_flights::PlayLook(*this, e);
             break;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "match3/BoardBuilders.h"
 #include "match3/Cell.h"
 #include "match3/MatchRules.h"
+#include "match3/ProcessTool.h"
 
 namespace {
 
@@ -115,6 +117,45 @@ TEST_F(RenderEffectsTest, AButtonAtSeventyTurnsItsExistingLinesIntoTurnedBursts)
     std::sort(turns.begin(), turns.end());
     EXPECT_NEAR(turns[0], 90.0f, 1e-3);   // up
     EXPECT_NEAR(turns[1], 180.0f, 1e-3);  // left
+}
+
+// The queue itself carries out what a hit does to its piece, with the rules out of the way.
+TEST_F(RenderEffectsTest, TheQueueAppliesAnObstaclesHitToItsPieceOnItsOwn) {
+    fh::ProcessTool::rules() = {};
+    struct Case {
+        const char* what;
+        Kind kind;
+        int color;  // once the rule has lowered it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"ice still standing", Kind::ProcessIce, 200, true},
+        {"ice gone", Kind::ProcessIce, 99, false},
+        {"box still standing", Kind::ProcessBox, 33, true},
+        {"box gone", Kind::ProcessBox, 30, false},
+        {"white cloud", Kind::ProcessWhiteCloud, 41, false},
+        {"black cloud thinned", Kind::ProcessBlackCloud, 42, true},
+        {"shell", Kind::ProcessShell, 21, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Element* p = Piece(c.color);
+        p->img.sprite = 1;
+        std::any payload;
+        switch (c.kind) {
+            case Kind::ProcessIce: payload = render::ProcessIce{p, {}, c.color}; break;
+            case Kind::ProcessBox: payload = render::ProcessBox{p, {}, static_cast<fh::ElementType>(c.color + 1)}; break;
+            case Kind::ProcessWhiteCloud: payload = render::ProcessWhiteCloud{p, {}}; break;
+            case Kind::ProcessBlackCloud: payload = render::ProcessBlackCloud{p, {}}; break;
+            default: payload = render::ProcessShell{p, {}}; break;
+        }
+        rm->AddMessageToRenderList({c.kind, payload});
+        Step(1);
+        EXPECT_EQ(p->active, c.stays);
+        if (c.stays) {
+            EXPECT_EQ(p->img.sprite, c.color);  // the new stage's picture
+        }
+    }
 }
 
 TEST_F(RenderEffectsTest, AnExplosionPlaysItsSoundAndBurstForTwoSeconds) {
