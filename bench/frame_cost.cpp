@@ -6,12 +6,14 @@
 //   frame_cost [seeds per level = 3] [title frames = 600] [--runs R] [--debug] [--disk]
 // --debug turns the debug logging on as `--debug` does; --disk keeps the data folder on the disk
 // instead of in memory. Per run: the CPU of the scene load before the first frame, of the slowest
-// start-up frame, and of the phase's frames at p50, p99, p99.9 and their maximum, with how the
-// level ended (the same seed must end the same way on the same frame). --runs plays every game R
-// times and keeps each frame's least CPU: a frame that another program on the machine slowed down
-// once does not pass for a busy one. The runs of one game must end alike, or it counts as failed.
+// start-up frame, of the phase's frames at p50, p99, p99.9 and their maximum, and of the frame in
+// which the level ends ("end us"), with how the level ended (the same seed must end the same way on
+// the same frame). --runs plays every game R times and keeps each frame's least CPU: a frame that
+// another program on the machine slowed down once does not pass for a busy one. The runs of one
+// game must end alike, or it counts as failed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -45,6 +47,7 @@ struct RunResult {
     double p50us = 0, p99us = 0, p999us = 0, maxUs = 0;
     long maxFrame = 0;      // which frame of the phase
     long endFrame = 0;      // the level's end, frames into the phase (0: none)
+    double endUs = 0;       // the CPU of that frame
     int end = 0;            // 1 won, 2 lost, 3 out of time
     int moves = 0;
     int coins = 0;
@@ -261,6 +264,8 @@ RunResult PlayRuns(int level, std::uint64_t seed, int titleFrames, bool debug, b
             r.maxUs = least.us[i];
             r.maxFrame = static_cast<long>(i) + 1;
         }
+    if (r.endFrame > 0 && static_cast<std::size_t>(r.endFrame) <= least.us.size())
+        r.endUs = least.us[static_cast<std::size_t>(r.endFrame) - 1];
     r.p50us = bench::Percentile(least.us, 0.50);
     r.p99us = bench::Percentile(least.us, 0.99);
     r.p999us = bench::Percentile(least.us, 0.999);
@@ -279,10 +284,10 @@ int main(int argc, char** argv) {
     int levels = 0;
     while (host::Resources::Exists("Levels/Level_" + std::to_string(levels + 1))) ++levels;
 
-    std::printf("%-10s %5s %9s %9s %7s %7s %8s %8s %8s %8s %9s  %s\n", "run", "seed", "load ms", "slow st", "frames",
-                "p50 us", "p99 us", "p99.9 us", "max us", "max at", "end at", "outcome");
+    std::printf("%-10s %5s %9s %9s %7s %7s %8s %8s %8s %8s %9s %8s  %s\n", "run", "seed", "load ms", "slow st", "frames",
+                "p50 us", "p99 us", "p99.9 us", "max us", "max at", "end at", "end us", "outcome");
     double worstStart = 0, worstLoad = 0, worstLevelMax = 0, worstTitleMax = 0;
-    std::vector<double> levelP50s;
+    std::vector<double> levelP50s, levelMaxes, endFrames;
     int failed = 0;
     auto report = [&](const std::string& name, std::uint64_t seed, const RunResult& r) {
         if (!r.ok) {
@@ -290,9 +295,9 @@ int main(int argc, char** argv) {
             ++failed;
             return;
         }
-        std::printf("%-10s %5llu %9.2f %9.2f %7ld %7.1f %8.1f %8.1f %8.1f %8ld %9ld  %s", name.c_str(),
+        std::printf("%-10s %5llu %9.2f %9.2f %7ld %7.1f %8.1f %8.1f %8.1f %8ld %9ld %8.1f  %s", name.c_str(),
                     static_cast<unsigned long long>(seed), r.sceneLoadMs, r.slowestStartMs, r.frames, r.p50us, r.p99us,
-                    r.p999us, r.maxUs, r.maxFrame, r.endFrame, EndName(r.end));
+                    r.p999us, r.maxUs, r.maxFrame, r.endFrame, r.endUs, EndName(r.end));
         if (r.end) std::printf(", %d moves, %d coins, level %d", r.moves, r.coins, r.level);
         std::printf("  (slowest start-up frame %ld of %ld)\n", r.slowestStartFrame, r.startFrames);
         worstStart = std::max(worstStart, r.slowestStartMs);
@@ -305,6 +310,8 @@ int main(int argc, char** argv) {
             if (r.ok) {
                 worstLevelMax = std::max(worstLevelMax, r.maxUs);
                 levelP50s.push_back(r.p50us);
+                levelMaxes.push_back(r.maxUs);
+                if (r.endFrame > 0) endFrames.push_back(r.endUs);
             }
         }
     const RunResult title = PlayRuns(0, 1, titleFrames, debug, onDisk, runs);
@@ -312,6 +319,9 @@ int main(int argc, char** argv) {
     if (title.ok) worstTitleMax = title.maxUs;
     std::printf("\nlevel frames: p50 of the runs' p50s %.1f us, busiest level frame %.1f us; title busiest %.1f us\n",
                 bench::Percentile(levelP50s, 0.5), worstLevelMax, worstTitleMax);
+    std::printf("level busiest frames: median %.1f us; the level's end frame: median %.1f us, at most %.1f us\n",
+                bench::Percentile(levelMaxes, 0.5), bench::Percentile(endFrames, 0.5),
+                endFrames.empty() ? 0.0 : *std::max_element(endFrames.begin(), endFrames.end()));
     std::printf("start-up: slowest frame %.2f ms, scene load before the first frame %.2f ms\n", worstStart, worstLoad);
     return failed == 0 ? 0 : 1;
 }

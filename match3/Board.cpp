@@ -121,6 +121,15 @@ void Board::DestroyPiece(Element* piece) {
     if (currentDragElem == piece) currentDragElem = nullptr;
 }
 
+void Board::DestroyPieceInCell(Element* piece) {
+    if (Cell* at = piece->cell()) {
+        if (at->element() == piece) at->setElement(nullptr);
+        for (Element** layer : {&at->bottomElement, &at->topElement, &at->lastElement})
+            if (*layer == piece) *layer = nullptr;
+    }
+    DestroyPiece(piece);
+}
+
 bool Board::Owns(const Element* piece) const {
     return std::any_of(pieces_.begin(), pieces_.end(), [piece](const auto& p) { return p.get() == piece; });
 }

@@ -92,6 +92,8 @@ public:
     Element* AddPiece(std::unique_ptr<Element> piece);
     // Drops a piece from the board for good; its cell layers are not touched.
     void DestroyPiece(Element* piece);
+    // Drops a piece for good, and the layers of its cell that still name it forget it.
+    void DestroyPieceInCell(Element* piece);
     // Whether `piece` is still kept by this board.
     bool Owns(const Element* piece) const;
     // The piece whose touch area holds the world point, if any (the pick of a drag's target).

@@ -110,16 +110,6 @@ void ReturnEffect(host::Object& fx) {
     host::Engine::Get().Destroy(fx);
 }
 
-// The piece goes for good; a layer still naming it forgets it.
-void DestroyPiece(Board& board, Element* piece) {
-    if (Cell* at = piece->cell()) {
-        if (at->element() == piece) at->setElement(nullptr);
-        for (Element** layer : {&at->bottomElement, &at->topElement, &at->lastElement})
-            if (*layer == piece) *layer = nullptr;
-    }
-    board.DestroyPiece(piece);
-}
-
 float Dot(host::Vec3 a, host::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void ButterFlyToTarget(const LogicMessageEvent& e) {
@@ -138,7 +128,7 @@ void ButterFlyToTarget(const LogicMessageEvent& e) {
     fx->SetRotation(host::Quat{});
     fx->SetPosition(owned ? m->element->WorldPosition() : board->ToWorld({}));
     AudioManager::PlayOnce("collect_butterfly");
-    if (owned) DestroyPiece(*board, m->element);
+    if (owned) board->DestroyPieceInCell(m->element);
     GameLogicState& logic = board->Logic();
     logic.isFinish = ProcessTool::isFinishCheck(*board, m->flag != 0);
 

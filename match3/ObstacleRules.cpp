@@ -1,6 +1,6 @@
 // What one hit does to each obstacle, the hits a removed piece passes to its neighbours, the spread
-// of grass, the release of vases, the step-end queries of clouds and treasures, and the looks of
-// the obstacle render kinds.
+// of grass, the release of vases and the step-end queries of clouds and treasures. What the queue
+// does to a hit piece when it plays the hit is the render side's (level/render/ObstacleLooks).
 #include "match3/ObstacleRules.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/loop/UpdateManager.h"
 #include "host/engine.h"
+#include "level/render/ObstacleLooks.h"
 #include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
@@ -41,10 +42,6 @@ using Kind = RenderMessageType;
 
 constexpr Direction kAround[] = {Direction::Left, Direction::Right, Direction::Up, Direction::Down};
 
-void GuardedSound(const char* name) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, 0.1f);
-}
-
 void PlainSound(const char* name) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect(name, false, 1.0f);
 }
@@ -63,8 +60,6 @@ Held Hold(Element* p) { return {p, p->aliveToken(), p->row(), p->col()}; }
 
 // ---- Looks.
 
-void PlayLook(const RenderMessageEvent& e, bool fromQueue);
-
 // Queues a look; with no render queue (a board outside the level scene) it applies at once, so a
 // cleared obstacle still leaves the board.
 void Look(Kind kind, std::any payload) {
@@ -72,180 +67,9 @@ void Look(Kind kind, std::any payload) {
         rm->AddMessageToRenderList({kind, std::move(payload)});
         return;
     }
-    PlayLook(RenderMessageEvent(kind, std::move(payload)), false);
+    obstacle_looks::Apply(RenderMessageEvent(kind, std::move(payload)), false);
 }
 
-// The pieces a look destroyed during this frame's drain. Two hits in one frame queue two looks for
-// the same piece; the second must not touch the piece the first destroyed.
-struct DrainGone {
-    std::uint64_t frame = 0;
-    std::vector<const Element*> pieces;
-};
-
-DrainGone& Gone() {
-    static DrainGone g;
-    return g;
-}
-
-bool GoneInThisDrain(const Element* p) {
-    DrainGone& g = Gone();
-    const std::uint64_t now = RenderManager::DrainSerial();
-    if (g.frame != now) {
-        g.frame = now;
-        g.pieces.clear();
-    }
-    return std::find(g.pieces.begin(), g.pieces.end(), p) != g.pieces.end();
-}
-
-// Destroys the piece and clears whatever layer of its cell still points at it.
-void DestroyLook(Element* p, bool fromQueue) {
-    Board* b = p->board;
-    if (Cell* c = p->cell()) {
-        if (c->topElement == p) c->topElement = nullptr;
-        if (c->bottomElement == p) c->bottomElement = nullptr;
-        if (c->lastElement == p) c->lastElement = nullptr;
-        if (c->element() == p) c->setElement(nullptr);
-    }
-    if (!b) {
-        p->active = false;
-        return;
-    }
-    if (fromQueue) {
-        GoneInThisDrain(p);
-        Gone().pieces.push_back(p);
-    }
-    b->DestroyPiece(p);
-}
-
-// A top layer: a new picture while it stands, gone once cleared.
-void TopLook(Element* p, int standsAbove, const char* sound, bool fromQueue) {
-    if (!p || (fromQueue && GoneInThisDrain(p))) return;
-    GuardedSound(sound);
-    if (p->color > standsAbove) p->img.sprite = p->color;
-    else DestroyLook(p, fromQueue);
-}
-
-void DestroyRopes(Element& button) {
-    for (std::shared_ptr<PieceAttachment>* rope : {&button.LeftXian, &button.RightXian, &button.UpXian, &button.DownXian}) {
-        if (!*rope) continue;
-        (*rope)->alive = false;
-        std::erase(button.attachments, *rope);
-        rope->reset();
-    }
-}
-
-void TreasureLook(const render::ProcessTreasure& m, int threshold) {
-    Element* p = m.element;
-    if (!p) return;
-    if (ToInt(m.effectType) > threshold) {
-        // Opened a stage; it stays shut until the next step end has passed.
-        p->isCanClose = false;
-        GuardedSound("JewelryBoxOpen ");
-        p->img.sprite = p->color;
-    } else {
-        GuardedSound("JewelryBoxBroken");
-        p->active = false;
-    }
-}
-
-void UpgradeLook(const RenderMessageEvent& e, int colour, const char* line) {
-    const auto* pp = e.As<Element*>();
-    Element* p = pp ? *pp : nullptr;
-    if (!p || p->color != colour) return;
-    GuardedSound("JewelryBoxClose");
-    DebugUtils::Log(DebugType::Other, line);
-    p->img.sprite = p->color;
-}
-
-void PlayLook(const RenderMessageEvent& e, bool fromQueue) {
-    switch (e.type) {
-        case Kind::ProcessBramble:
-            if (const auto* m = e.As<render::ProcessBramble>()) TopLook(m->element, 9999, "rattan_match", fromQueue);
-            break;
-        case Kind::ProcessHoney:
-            if (const auto* m = e.As<render::ProcessHoney>()) TopLook(m->element, 19999, "honey_match", fromQueue);
-            break;
-        case Kind::ProcessIce:
-            if (const auto* m = e.As<render::ProcessIce>(); m && m->element) {
-                if (m->element->color > 99) m->element->img.sprite = m->element->color;
-                else m->element->active = false;
-                GuardedSound("ice_match");
-            }
-            break;
-        case Kind::ProcessGrass:
-            if (const auto* m = e.As<render::ProcessGrass>(); m && m->board) {
-                Cell* c = m->board->GetCell(m->row, m->col);
-                if (!c) break;
-                // The new grass takes the bottom layer; ice still standing there keeps it, so it
-                // can still be worn down.
-                Element* ice = c->HaveIce() ? c->bottomElement : nullptr;
-                ElementGenerator::Create(*m->board, ToInt(ElementType::Grass), m->row, m->col, true, true);
-                if (ice) c->bottomElement = ice;
-                GuardedSound("laying_lawn");
-            }
-            break;
-        case Kind::ProcessShell:
-            if (const auto* m = e.As<render::ProcessShell>(); m && m->element) {
-                GuardedSound("nut_match");
-                m->element->active = false;
-            }
-            break;
-        case Kind::ProcessCat:
-        case Kind::ProcessFish:
-            if (e.As<render::ProcessShell>()) GuardedSound("nut_match");
-            break;
-        case Kind::ProcessBox:
-            if (const auto* m = e.As<render::ProcessBox>(); m && m->element) {
-                GuardedSound(ToInt(m->effectType) <= 33 ? "wood_match" : "wood_match_rope ");
-                if (m->element->color <= 30) m->element->active = false;
-                else m->element->img.sprite = m->element->color;
-            }
-            break;
-        case Kind::ProcessButton:
-            if (const auto* m = e.As<render::ProcessBox>(); m && m->element) {
-                GuardedSound(ToInt(m->effectType) <= 73 ? "wood_match" : "wood_match_rope ");
-                if (m->element->color > 70) {
-                    m->element->img.sprite = m->element->color;
-                } else {
-                    m->element->active = false;
-                    DestroyRopes(*m->element);
-                }
-            }
-            break;
-        case Kind::ProcessTreasure:
-            if (const auto* m = e.As<render::ProcessTreasure>()) TreasureLook(*m, 51);
-            break;
-        case Kind::ProcessNullTreasure:
-            if (const auto* m = e.As<render::ProcessTreasure>()) TreasureLook(*m, 61);
-            break;
-        case Kind::ProcessWhiteCloud:
-            if (const auto* m = e.As<render::ProcessWhiteCloud>(); m && m->element) {
-                GuardedSound("cloud_match");
-                m->element->active = false;
-            }
-            break;
-        case Kind::ProcessBlackCloud:
-            if (const auto* m = e.As<render::ProcessBlackCloud>(); m && m->element) {
-                if (m->element->color > 41) m->element->img.sprite = m->element->color;
-                else m->element->active = false;
-                GuardedSound("cloud_match");
-            }
-            break;
-        case Kind::ActiveShell:
-            if (const auto* m = e.As<render::ActiveShellInfo>(); m && m->element) m->element->img.colliderEnabled = m->isActive;
-            break;
-        case Kind::UpgradeTreasure: UpgradeLook(e, ToInt(ElementType::Treasure_1), "Upgrade Treasure!"); break;
-        case Kind::UpgradeNullTreasure: UpgradeLook(e, ToInt(ElementType::NullTreasure_1), "Upgrade Null Treasure!"); break;
-        default: break;
-    }
-}
-
-constexpr Kind kLookKinds[] = {
-    Kind::ProcessBramble, Kind::ProcessHoney,     Kind::ProcessIce,          Kind::ProcessGrass,
-    Kind::ProcessShell,   Kind::ProcessCat,       Kind::ProcessFish,         Kind::ProcessBox,
-    Kind::ProcessButton,  Kind::ProcessTreasure,  Kind::ProcessNullTreasure, Kind::ProcessWhiteCloud,
-    Kind::ProcessBlackCloud, Kind::ActiveShell,   Kind::UpgradeTreasure,     Kind::UpgradeNullTreasure,
-};
 
 // ---- The clock of a hit.
 
@@ -735,8 +559,6 @@ void InstallObstacleRules() {
     r.ProcessBlackCloud = BlackCloud;
     r.ProcessShell = Shell;
     r.ProcessRound = Round;
-    for (Kind k : kLookKinds)
-        RenderManager::SetKindHandler(k, [](RenderManager&, const RenderMessageEvent& e) { PlayLook(e, true); });
 }
 
 }  // namespace fh

@@ -153,51 +153,7 @@ void StartSettlement(Board& board, int leftover, std::vector<ElementType> codes)
     });
 }
 
-// ---- The flights that the render queue plays and that count.
-
-// A collected piece that is done flying leaves the board; a layer still naming it forgets it.
-void DestroyCollected(Board& board, Element* piece) {
-    if (Cell* at = piece->cell()) {
-        if (at->element() == piece) at->setElement(nullptr);
-        for (Element** layer : {&at->bottomElement, &at->topElement, &at->lastElement})
-            if (*layer == piece) *layer = nullptr;
-    }
-    board.DestroyPiece(piece);
-}
-
-// Kinds 34 and 35: the counting is the collector's own job; the flown piece leaves the board.
-void PlayCollectVaseElement(RenderManager&, const RenderMessageEvent& e) {
-    const auto* m = e.As<render::CollectVaseElement>();
-    if (!m || !m->board) return;
-    Board& board = *m->board;
-    if (!m->vase || !board.Owns(m->vase)) {
-        DebugUtils::Log(DebugType::Other, "collected piece already gone before its flight");
-        return;
-    }
-    Element* vase = m->vase;
-    vase->active = false;
-    vase->img.colliderEnabled = false;
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("collect_vase", 0.1f);
-    std::weak_ptr<host::AliveToken> alive = vase->aliveToken();
-    Board* b = &board;
-    UpdateManager::AfterMoreThan(std::max(m->delay, 0.0f) + TargetRules::CollectHoldTime, board.aliveToken(), [b, vase, alive] {
-        if (alive.expired() || !b->Owns(vase)) {
-            DebugUtils::Log(DebugType::Other, "collected piece already gone at the end of its flight");
-            return;
-        }
-        DestroyCollected(*b, vase);
-    });
-}
-
-// The chest stays until its own rule removes it; only the pearl flies, and the chest is off the
-// screen from now on.
-void PlayCollectPearl(RenderManager&, const RenderMessageEvent& e) {
-    const auto* m = e.As<render::CollectVaseElement>();
-    if (!m || !m->board || !m->vase || !m->board->Owns(m->vase)) return;
-    m->vase->active = false;
-    m->vase->img.colliderEnabled = false;
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioEffect("collect_vase", 0.1f);
-}
+// ---- The end scale of a collected piece.
 
 float VaseEndScale(const Element& piece) {
     switch (piece.type()) {
@@ -392,8 +348,6 @@ void InstallTargetRules() {
     r.Statements = &TargetRules::Statements;
     r.targetIsZero = &TargetRules::targetIsZero;
     r.GameEndUIDeal = &TargetRules::GameEndUIDeal;
-    RenderManager::SetKindHandler(RenderMessageType::CollectVaseElement, &PlayCollectVaseElement);
-    RenderManager::SetKindHandler(RenderMessageType::CollectPearl, &PlayCollectPearl);
 }
 
 }  // namespace fh

@@ -175,6 +175,10 @@ const std::vector<GeneralConfig::PoolEntry>& GeneralConfig::PoolTable() {
         {302, "Effect/Eff/DX/Trans2", 2}, {301, "Effect/Eff/DX/Trans1", 2}, {304, "Effect/Eff/DX/Trans2", 2},
         {303, "Effect/Eff/DX/Trans1", 2}, {42, "Effect/Eff/DX/DX_DCloudX2", 2},
         {40000002, "Effect/Eff/DX/DX_DCloudM2", 2}, {40000003, "Effect/Eff/DX/DX_DCloudS", 2},
+        // The buttons' knocks, the brambles' upper stages and the rope between two buttons snapping.
+        {71, "Effect/Eff/DX/DX_Button1", 2}, {72, "Effect/Eff/DX/DX_Button2", 2}, {73, "Effect/Eff/DX/DX_Button3", 2},
+        {74, "Effect/Eff/DX/DX_Button4", 2}, {12000, "Effect/Eff/DX/DX_Thorns3", 2},
+        {13000, "Effect/Eff/DX/DX_Thorns4", 2}, {40000010, "Effect/Eff/DX/DX_ButtonLine", 4},
         // Input and stand-by glows.
         {Tap, "Effect/Eff/DX/DX_Tap", 2}, {Move, "Effect/Eff/DX/DX_MoveE", 2}, {Fly, "Effect/Eff/DX/DX_StandbyBee_F", 2},
         {StandByBomb, "Effect/Eff/DX/StandbyBomb", 4}, {StandByHBomb, "Effect/Eff/DX/StandbyHBomb", 4},

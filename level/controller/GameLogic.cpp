@@ -318,7 +318,6 @@ void GameLogic::GameEnd(std::uint32_t, const std::any&) {
     MessageDispatcher::Instance().SendMessage(MessageDispatcherType::PlayerCanPlay, false);
     GlobalVariables::ChallenageNum = -1;
     GlobalVariables::probabilityList.reset();
-    FadeOutBoard();
     auto openWinDialog = [this] {
         for (BoardView* v : boardViews)
             if (v) v->object().SetActive(false);
@@ -328,14 +327,22 @@ void GameLogic::GameEnd(std::uint32_t, const std::any&) {
         }
     };
     if (!loop) {
+        FadeOutBoard();
         openWinDialog();
         return;
     }
-    // On the general list: the level is paused by now.
+    // On the general list: the level is paused by now. The board's fade begins in the next frame,
+    // so its walk over the board is not added to the frame that ends the level, the busiest one.
     const std::weak_ptr<host::AliveToken> me = aliveToken();
     auto waited = std::make_shared<float>(0.0f);
-    loop->AddNormalUpdateToManager(MakeAction([me, waited, openWinDialog](float dt) {
+    const std::uint64_t endFrame = host::Time().frameCount;
+    auto faded = std::make_shared<bool>(false);
+    loop->AddNormalUpdateToManager(MakeAction([this, me, waited, openWinDialog, endFrame, faded](float dt) {
         if (me.expired()) return true;
+        if (!*faded && host::Time().frameCount != endFrame) {
+            *faded = true;
+            FadeOutBoard();
+        }
         if (*waited > WinDialogDelay) {
             openWinDialog();
             return true;
@@ -345,34 +352,69 @@ void GameLogic::GameEnd(std::uint32_t, const std::any&) {
     }));
 }
 
+namespace {
+
+// One tween fades a whole list: each entry goes from the alpha it has when the fade begins to 0,
+// as a tween of its own would, without a tween per sprite in the frame the level ends.
+template <class T, class Get, class Set>
+void FadeAll(std::vector<std::pair<host::Ref<T>, float>> list, float duration, const std::shared_ptr<host::AliveToken>& owner,
+             Get get, Set set) {
+    if (list.empty()) return;
+    auto all = std::make_shared<std::vector<std::pair<host::Ref<T>, float>>>(std::move(list));
+    host::Run(host::TweenFloat(
+                  [all, get] {
+                      for (auto& [r, from] : *all) from = r ? get(*r) : 0.0f;
+                      return 1.0f;
+                  },
+                  [all, set](float f) {
+                      for (auto& [r, from] : *all)
+                          if (r) set(*r, from * f);
+                  },
+                  0.0f, duration),
+              owner);
+}
+
+}  // namespace
+
 void GameLogic::FadeOutBoard() {
     if (static_cast<std::size_t>(currMap) >= boardViews.size() || !boardViews[static_cast<std::size_t>(currMap)]) return;
     host::Object& root = boardViews[static_cast<std::size_t>(currMap)]->object();
     // Not the level's tweens: those stand still while the level is paused.
-    std::vector<host::Sprite*> sprites;
-    root.GetAllInChildren(sprites);
-    for (host::Sprite* s : sprites) host::TweenFadeSprite(*s, 0.0f, BoardFadeTime);
-    // Effects drawn with a material fade the colour it has, the tint first.
-    std::vector<host::MeshRenderer*> meshes;
-    root.GetAllInChildren(meshes);
-    for (host::MeshRenderer* m : meshes) {
+    // One walk finds both kinds.
+    std::vector<host::Renderer*> found;
+    root.GetAllInChildren(found);
+    std::vector<std::pair<host::Ref<host::Sprite>, float>> sprites;
+    std::vector<std::pair<host::Ref<host::MeshRenderer>, float>> tinted, coloured;
+    sprites.reserve(found.size());
+    for (host::Renderer* r : found) {
+        if (auto* s = dynamic_cast<host::Sprite*>(r)) {
+            sprites.emplace_back(s->ref<host::Sprite>(), 0.0f);
+            continue;
+        }
+        auto* m = dynamic_cast<host::MeshRenderer*>(r);
+        if (!m) continue;
+        // Effects drawn with a material fade the colour it has, the tint first.
         const bool tint = m->material.HasColor(host::Material::kTintColor);
         if (!tint && !m->material.HasColor(host::Material::kColor)) continue;
-        const char* property = tint ? host::Material::kTintColor : host::Material::kColor;
         // A skeletal animation drawn with the colour would set it again: it stops.
         if (!tint)
             if (auto* anim = m->object().Get<host::Animator>()) anim->Stop();
-        auto r = m->ref<host::MeshRenderer>();
-        host::Run(host::TweenFloat([r, property] { return r ? r->material.GetColor(property).a : 0.0f; },
-                                   [r, property](float a) {
-                                       if (!r) return;
-                                       host::Color c = r->material.GetColor(property);
-                                       c.a = a;
-                                       r->material.SetColor(property, c);
-                                   },
-                                   0.0f, EffectFadeTime),
-                  m->aliveToken());
+        (tint ? tinted : coloured).emplace_back(m->ref<host::MeshRenderer>(), 0.0f);
     }
+    FadeAll(std::move(sprites), BoardFadeTime, root.aliveToken(), [](host::Sprite& s) { return s.color.a; },
+            [](host::Sprite& s, float a) { s.color.a = a; });
+    auto fadeMaterials = [&root](std::vector<std::pair<host::Ref<host::MeshRenderer>, float>> list, const char* property) {
+        FadeAll(
+            std::move(list), EffectFadeTime, root.aliveToken(),
+            [property](host::MeshRenderer& m) { return m.material.GetColor(property).a; },
+            [property](host::MeshRenderer& m, float a) {
+                host::Color c = m.material.GetColor(property);
+                c.a = a;
+                m.material.SetColor(property, c);
+            });
+    };
+    fadeMaterials(std::move(tinted), host::Material::kTintColor);
+    fadeMaterials(std::move(coloured), host::Material::kColor);
 }
 
 host::Routine GameLogic::CancelCurrentTouchElem(Board* board) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "core/config/PlayGameData.h"
+#include "core/debug/DebugUtils.h"
 #include "core/loop/ExtendMethod.h"
 #include "core/loop/IUpdate.h"
 #include "core/loop/UpdateManager.h"
@@ -313,6 +316,142 @@ void ReshuffleReturn(Board& b) {
 }
 
 }  // namespace
+
+// ---- Collected pieces that show themselves before they fly, and the merge into a special.
+
+namespace {
+
+// Where the rising piece or pearl is read and written, and how its tweens are run.
+struct Flyer {
+    std::function<Vec3()> getPos, getScale, getTurn;
+    std::function<void(Vec3)> setPos, setScale, setTurn;
+    std::function<void(host::TweenPtr)> run;
+};
+
+void RiseAndFly(const Flyer& f, Vec3 up, Vec3 end, float flight, float endScale) {
+    const float grow = PlayGameData::Instance().gameConfig.rate;
+    f.run(host::TweenVec3(f.getPos, f.setPos, f.getPos() + up, 0.2f));
+    auto wobble = host::TweenPunch(f.getTurn, f.setTurn, {0, 0, 20}, 1.4f, 4);
+    wobble->Delay(0.1f);
+    f.run(wobble);
+    f.run(host::TweenVec3(f.getScale, f.setScale, {grow, grow, grow}, 0.2f));
+    auto fly = host::TweenVec3(f.getPos, f.setPos, end, flight);
+    fly->Delay(TargetRules::CollectHoldTime).Easing(host::Ease::InCubic);
+    f.run(fly);
+    auto shrink = host::TweenVec3(f.getScale, f.setScale, {endScale, endScale, endScale}, flight);
+    shrink->Delay(TargetRules::CollectHoldTime).Easing(host::Ease::InBack);
+    f.run(shrink);
+}
+
+
+void CollectPieceItself(const render::CollectVaseElement& m) {
+    Board& board = *m.board;
+    Element* vase = m.vase;
+    vase->active = true;
+    vase->img.colliderEnabled = false;
+    vase->img.localRotation = {0, 0, 0};
+    vase->img.sortingOrder = TargetRules::FlightSortingOrder + 1;  // over the board and its masks
+    std::weak_ptr<host::AliveToken> alive = vase->aliveToken();
+    Flyer f;
+    f.getPos = [vase, alive] { return alive.expired() ? Vec3{} : vase->localPosition; };
+    f.setPos = [vase, alive](Vec3 v) { if (!alive.expired()) vase->localPosition = v; };
+    f.getScale = [vase, alive] { return alive.expired() ? Vec3{1, 1, 1} : vase->localScale; };
+    f.setScale = [vase, alive](Vec3 v) { if (!alive.expired()) vase->localScale = v; };
+    f.getTurn = [vase, alive] { return alive.expired() ? Vec3{} : vase->img.localRotation; };
+    f.setTurn = [vase, alive](Vec3 v) { if (!alive.expired()) vase->img.localRotation = v; };
+    f.run = [vase](host::TweenPtr t) { vase->RunTween(std::move(t)); };
+    const Vec3 here = vase->WorldPosition();
+    const Vec3 up = board.ToLocal(here + Vec3{0, 1, 0}) - board.ToLocal(here);
+    RiseAndFly(f, up, board.ToLocal(m.EndPos), std::max(m.delay, 0.0f), m.para);
+    Board* b = &board;
+    UpdateManager::AfterMoreThan(std::max(m.delay, 0.0f) + TargetRules::CollectHoldTime, board.aliveToken(), [b, vase, alive] {
+        if (alive.expired() || !b->Owns(vase)) {
+            DebugUtils::Log(DebugType::Other, "collected piece already gone at the end of its flight");
+            return;
+        }
+        b->DestroyPieceInCell(vase);
+    });
+}
+
+void CollectPearlOfChest(const render::CollectVaseElement& m) {
+    Board& board = *m.board;
+    // The chest stays until its own rule removes it, off the screen from now on.
+    m.vase->active = false;
+    m.vase->img.colliderEnabled = false;
+    host::Object* under = board.container.get();
+    host::Object* pearl = PoolManager::Ins().SpawnEffect(Id(EffectType::StandByPearl), under, true);
+    if (!pearl) return;
+    pearl->SetPosition(m.vase->WorldPosition());
+    pearl->SetLocalScale({1, 1, 1});
+    pearl->SetLocalEulerAngles({0, 0, 0});
+    host::Ref<host::Object> r = pearl->ref();
+    Flyer f;
+    f.getPos = [r] { return r ? r->localPosition() : Vec3{}; };
+    f.setPos = [r](Vec3 v) { if (r) r->SetLocalPosition(v); };
+    f.getScale = [r] { return r ? r->localScale() : Vec3{1, 1, 1}; };
+    f.setScale = [r](Vec3 v) { if (r) r->SetLocalScale(v); };
+    f.getTurn = [r] { return r ? r->localEulerAngles() : Vec3{}; };
+    f.setTurn = [r](Vec3 v) { if (r) r->SetLocalEulerAngles(v); };
+    auto token = pearl->aliveToken();
+    f.run = [token](host::TweenPtr t) {
+        host::Run(t, token);
+        if (UpdateManager* um = UpdateManager::Instance()) um->AddTweenToList(t);
+    };
+    const Vec3 here = pearl->localPosition();
+    const Vec3 end = under ? under->InverseTransformPoint(m.EndPos) : m.EndPos;
+    const Vec3 up = under ? under->InverseTransformPoint(pearl->position() + Vec3{0, 1, 0}) - here : Vec3{0, 1, 0};
+    RiseAndFly(f, up, end, std::max(m.delay, 0.0f), m.para);
+    UpdateManager::AfterMoreThan(std::max(m.delay, 0.0f) + TargetRules::CollectHoldTime, board.aliveToken(), [r] {
+        if (!r) {
+            DebugUtils::Log(DebugType::Other, "collected pearl already gone at the end of its flight");
+            return;
+        }
+        PoolManager::Ins().DeSpawnEffect(r.get(), 0);
+    });
+}
+
+}  // namespace
+
+void CollectVase(const RenderMessageEvent& e) {
+    const auto* m = e.As<render::CollectVaseElement>();
+    if (!m || !m->board) return;
+    if (!m->vase || !m->board->Owns(m->vase)) {
+        DebugUtils::Log(DebugType::Other, "collected piece already gone before its flight");
+        return;
+    }
+    render_effects::GuardedSound("collect_vase");
+    if (e.type == RenderMessageType::CollectPearl)
+        CollectPearlOfChest(*m);
+    else
+        CollectPieceItself(*m);
+}
+
+void MergeIntoSpecial(const RenderMessageEvent& e) {
+    const auto* m = e.As<render::CreateOneMoveToBomb>();
+    if (!m || !m->board || !m->cell) return;
+    Board& board = *m->board;
+    if (Element* there = m->cell->element()) there->localScale = {0, 0, 0};
+    Element* copy = ElementGenerator::Create(board, m->color, 999, 999, true, true);
+    if (!copy) return;
+    copy->localPosition = ProcessTool::GetPosition(board, m->cell->row, m->cell->col);
+    copy->img.colliderEnabled = false;
+    copy->img.sortingOrder -= 1;  // under the special it slides into
+    std::weak_ptr<host::AliveToken> alive = copy->aliveToken();
+    Board* b = &board;
+    auto shrink = host::TweenVec3([copy, alive] { return alive.expired() ? Vec3{1, 1, 1} : copy->localScale; },
+                                  [copy, alive](Vec3 v) { if (!alive.expired()) copy->localScale = v; },
+                                  {0.8f, 0.8f, 0.8f}, m->time);
+    auto slide = host::TweenVec3([copy, alive] { return alive.expired() ? Vec3{} : copy->localPosition; },
+                                 [copy, alive](Vec3 v) { if (!alive.expired()) copy->localPosition = v; },
+                                 board.ToLocal(m->endPos), m->time);
+    slide->WhenCompleted([b, copy, alive] {
+        if (alive.expired() || !b->Owns(copy)) return;
+        copy->active = false;
+        b->DestroyPiece(copy);
+    });
+    copy->RunTween(shrink);
+    copy->RunTween(slide);
+}
 
 bool PlayLook(RenderManager& rm, const RenderMessageEvent& e) {
     switch (e.type) {

@@ -17,6 +17,13 @@ inline constexpr float kArrivalRadius = 0.5f;
 // step of curve(t) a frame at the size curveScale(t); without them it flies straight in `delay`.
 void CollectStandardElement(RenderManager& rm, const RenderMessageEvent& e);
 
+// Kinds 34 and 35: a vase-like piece (34), or the pearl taken out of its chest (35), rises, grows and
+// wobbles where it was, then flies to its counter in `delay`; 0.95 s plus `delay` after the start the
+// piece leaves the board (the chest stays for its own rule, off the screen) and the pearl goes back.
+void CollectVase(const RenderMessageEvent& e);
+// Kind 41: a copy of a matched piece slides into the new special and is destroyed there.
+void MergeIntoSpecial(const RenderMessageEvent& e);
+
 // The flights that are looks only: leftover moves (36), the bee (39), the skill power (44) and the
 // skill attack (45), the glove (53) and the colour bomb's lightning lines (16). False for other kinds.
 bool PlayLook(RenderManager& rm, const RenderMessageEvent& e);

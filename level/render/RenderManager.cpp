@@ -3,15 +3,20 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/ObstacleLooks.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderFlights.h"
 #include "match3/Board.h"
+#include "match3/Cell.h"
 #include "match3/Element.h"
+#include "match3/RemoveCheckInfo.h"
+#include "match3/SkillManager.h"
 
 namespace fh {
 
@@ -68,6 +73,19 @@ void RenderManager::Send(RenderMessageType type, std::any payload) {
 
 void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
 
+namespace {
+// The hint's stop and the book's side change state before their looks play.
+void HintState(const RenderMessageEvent& e) {
+    if (e.type == RenderMessageType::StopTip) {
+        if (const auto* cells = e.As<std::vector<Cell*>>())
+            for (const Cell* cell : *cells) HintSequences::Stop(cell);
+    } else if (e.type == RenderMessageType::ControllBook) {
+        if (const bool* open = e.As<bool>())
+            if (SkillManager* skills = SkillManager::Instance()) skills->bookShownOpen = *open;
+    }
+}
+}  // namespace
+
 bool RenderManager::Play(const RenderMessageEvent& e) {
     const int kind = static_cast<int>(e.type);
     if (kind < 0 || kind >= RenderMessageTypeCount) return false;
@@ -87,11 +105,24 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
         case RenderMessageType::CollectStandardElement:
             render_flights::CollectStandardElement(*this, e);
             break;
+        case RenderMessageType::CollectVaseElement:
+        case RenderMessageType::CollectPearl:
+            render_flights::CollectVase(e);
+            break;
+        case RenderMessageType::CreateOneMoveToBomb:
+            render_flights::MergeIntoSpecial(e);
+            break;
         default: {
             // The look reads its piece first: the state handler may destroy it.
             const render_effects::Prepared before = render_effects::Prepare(e);
-            if (const KindHandler* h = HandlerOf(e.type)) (*h)(*this, e);
-            else if (player) player(e);
+            HintState(e);
+            if (obstacle_looks::Apply(e, true)) {
+                // An obstacle's hit: its state change and its look are both played here.
+            } else if (const KindHandler* h = HandlerOf(e.type)) {
+                (*h)(*this, e);
+            } else if (player) {
+                player(e);
+            }
             render_effects::Play(e, before);
             render_flights::PlayLook(*this, e);
             break;

@@ -143,14 +143,13 @@ protected:
     std::vector<Cell*> emptied;
 };
 
-TEST_F(ObstacleRulesTest, InstallingTheMatchRulesInstallsTheObstacleHandlers) {
+TEST_F(ObstacleRulesTest, InstallingTheMatchRulesInstallsTheObstacleRules) {
     ProcessTool::rules() = {};
     fh::InstallMatchRules();
     const ProcessTool::Rules& r = ProcessTool::rules();
     EXPECT_TRUE(r.ProcessBramble && r.ProcessHoney && r.ProcessIce && r.ProcessGrass && r.ProcessJewel && r.ProcessCat &&
                 r.ProcessFish && r.ProcessBox && r.ProcessButton && r.ProcessTreasure && r.ProcessNullTreasure &&
                 r.ProcessWhiteCloud && r.ProcessBlackCloud && r.ProcessShell && r.ProcessRound);
-    for (Kind k : kObstacleKinds) EXPECT_NE(fh::RenderManager::HandlerOf(k), nullptr) << static_cast<int>(k);
 }
 
 // ---- The one-shot clearing flag.

@@ -15,12 +15,14 @@
 #include "core/config/PlayGameData.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/pool/PoolManager.h"
 #include "host/components.h"
 #include "level/LevelInterface.h"
 #include "level/ui/GameSceneUIManager.h"
 #include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/DealElementTool.h"
+#include "match3/EffectType.h"
 #include "match3/Element.h"
 #include "match3/ElementGenerator.h"
 #include "match3/LogicMessages.h"
@@ -452,19 +454,33 @@ TEST_F(TargetRulesTest, TheLastButterflyStartsTheSettlementWhenItArrives) {
 
 // ---- The flights' pieces leave the board.
 
-TEST_F(TargetRulesTest, AFlownVaseIsHiddenAtOnceAndDestroyedWhenItsFlightEnds) {
+TEST_F(TargetRulesTest, AFlownVaseRisesAndGrowsWhereItWasThenFliesToItsCounterAndLeavesTheBoard) {
     Make(2, 1, {1, 2});
     Element* jewel = ElementGenerator::Create(board, 22, 0, 1, false, false);
     const std::weak_ptr<host::AliveToken> alive = jewel->aliveToken();
-    render->AddMessageToRenderList({RenderMessageType::CollectVaseElement, fh::render::CollectVaseElement{jewel, {}, 0.5f, 0.5f, &board}});
-    bool hiddenAtOnce = false;
-    const int frames = TickUntil([&] {
-        if (frame == 1) hiddenAtOnce = !jewel->active && !jewel->img.colliderEnabled;
-        return alive.expired();
-    }, 4 * 64);
-    EXPECT_TRUE(hiddenAtOnce);
-    EXPECT_GE(frames * kFrame, 0.5f + TargetRules::CollectHoldTime);
-    EXPECT_LE(frames * kFrame, 0.5f + TargetRules::CollectHoldTime + 2 * kFrame);
+    const Vec3 start = jewel->localPosition;
+    const Vec3 counter{3, 6, 0};
+    const float flight = 0.5f;
+    render->AddMessageToRenderList({RenderMessageType::CollectVaseElement,
+                                    fh::render::CollectVaseElement{jewel, counter, flight, 0.5f, &board}});
+    Tick();
+    // Shown, out of reach of a touch, over the board.
+    EXPECT_TRUE(jewel->active);
+    EXPECT_FALSE(jewel->img.colliderEnabled);
+    EXPECT_GT(jewel->img.sortingOrder, TargetRules::FlightSortingOrder);
+    Tick(FramesOf(0.3f));
+    const float grow = fh::PlayGameData::Instance().gameConfig.rate;
+    EXPECT_NEAR(jewel->localPosition.y - start.y, 1.0f, 1e-3f);  // a unit up
+    EXPECT_NEAR(jewel->localScale.x, grow, 1e-3f);
+    EXPECT_NE(jewel->img.localRotation.z, 0.0f);  // wobbling
+    Tick(FramesOf(TargetRules::CollectHoldTime + 0.5f * flight) - FramesOf(0.3f) - 1);
+    ASSERT_FALSE(alive.expired());
+    const Vec3 mid = board.ToWorld(jewel->localPosition);
+    EXPECT_LT(Vec3::Distance(mid, counter), Vec3::Distance(board.ToWorld(start + Vec3{0, 1, 0}), counter));
+    const int frames = TickUntil([&] { return alive.expired(); }, 4 * 64);
+    EXPECT_GT(frames, 0);
+    EXPECT_LE((FramesOf(TargetRules::CollectHoldTime + 0.5f * flight) + frames) * kFrame,
+              flight + TargetRules::CollectHoldTime + 3 * kFrame);
 
     // A piece its own rule took away first is left alone.
     Element* cloud = ElementGenerator::Create(board, 41, 0, 0, false, false);
@@ -476,13 +492,55 @@ TEST_F(TargetRulesTest, AFlownVaseIsHiddenAtOnceAndDestroyedWhenItsFlightEnds) {
     EXPECT_EQ(LogCount("already gone"), 1);
 }
 
-TEST_F(TargetRulesTest, ThePearlsChestIsHiddenButStaysForItsOwnRule) {
+TEST_F(TargetRulesTest, ThePearlFliesOutOfItsChestWhichIsHiddenButStaysForItsOwnRule) {
+    constexpr int kPearl = static_cast<int>(fh::EffectType::StandByPearl);
+    fh::PoolManager::Ins().Init();
+    fh::PoolManager::Ins().AddObjPool(kPearl, "Effect/Eff/DX/StandByPearl", 1);
     Make(2, 1, {1, 2});
     Element* chest = ElementGenerator::Create(board, 52, 0, 1, false, false);
-    render->AddMessageToRenderList({RenderMessageType::CollectPearl, fh::render::CollectVaseElement{chest, {}, 0.2f, 0.5f, &board}});
-    Tick(3 * 64);
+    const Vec3 counter{3, 6, 0};
+    render->AddMessageToRenderList({RenderMessageType::CollectPearl, fh::render::CollectVaseElement{chest, counter, 0.2f, 0.5f, &board}});
+    Tick();
+    fh::OnePrefabPool* pool = fh::PoolManager::Ins().Pool(kPearl);
+    ASSERT_EQ(pool->LiveHandedOutCount(), 1u);
+    const host::Object* pearl = pool->PrefabActiveList.front().get();
+    // Rising out of the chest.
+    EXPECT_NEAR(pearl->position().x, chest->WorldPosition().x, 1e-3f);
+    EXPECT_GT(pearl->position().y, chest->WorldPosition().y);
+    EXPECT_LT(pearl->position().y, chest->WorldPosition().y + 1.0f);
+    Tick(FramesOf(TargetRules::CollectHoldTime + 0.15f));
+    EXPECT_LT(Vec3::Distance(pearl->position(), counter), Vec3::Distance(chest->WorldPosition(), counter) - 1.0f);
+    Tick(FramesOf(0.1f));
+    EXPECT_EQ(pool->LiveHandedOutCount(), 0u);
+    Tick(2 * 64);
     EXPECT_TRUE(board.Owns(chest));
     EXPECT_FALSE(chest->active);
+    fh::PoolManager::Ins().Init();
+}
+
+TEST_F(TargetRulesTest, AMatchedPieceSlidesIntoTheNewSpecialAsASmallerCopyThatGoesThere) {
+    Make(3, 1, {1, 1, 1});
+    Cell* from = board.GetCell(0, 0);
+    Element* special = board.GetCell(0, 2)->element();
+    ASSERT_NE(special, nullptr);
+    const Vec3 end = special->WorldPosition();
+    render->AddMessageToRenderList({RenderMessageType::CreateOneMoveToBomb,
+                                    fh::render::CreateOneMoveToBomb{&board, 1, from, end, 0.25f}});
+    Tick();
+    // The piece left behind is no longer drawn; its copy starts where it was, out of reach.
+    EXPECT_EQ(from->element()->localScale, (Vec3{0, 0, 0}));
+    Element* copy = board.pieces().back().get();
+    ASSERT_EQ(copy->row(), 999);
+    EXPECT_FALSE(copy->img.colliderEnabled);
+    EXPECT_LT(copy->img.sortingOrder, special->img.sortingOrder);
+    const std::weak_ptr<host::AliveToken> alive = copy->aliveToken();
+    Tick(FramesOf(0.125f));
+    ASSERT_FALSE(alive.expired());
+    EXPECT_LT(copy->localScale.x, 1.0f);
+    EXPECT_GT(copy->localScale.x, 0.8f);
+    EXPECT_LT(Vec3::Distance(copy->WorldPosition(), end), Vec3::Distance(from->element()->WorldPosition(), end));
+    Tick(FramesOf(0.125f) + 1);
+    EXPECT_TRUE(alive.expired());
 }
 
 // ---- Statements and the settlement chain.

@@ -14,7 +14,7 @@
 
 TEST(ConfigContent, EveryTemplateTheTablesNameLoadsAndDrawsALabelledPlaceholder) {
     const auto paths = fh::GeneralConfig::TemplatePaths();
-    EXPECT_EQ(paths.size(), 203u);
+    EXPECT_EQ(paths.size(), 210u);
     std::set<std::string> colours;
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);

@@ -59,7 +59,7 @@ TEST_F(GeneralConfigTest, TablesAreEmptyUntilLoadAndBuiltFromTheContent) {
 TEST_F(GeneralConfigTest, LoadRegistersEveryEffectPool) {
     GeneralConfig::Load();
     const auto& pools = PoolManager::Ins().PoolRegistrations();
-    EXPECT_EQ(pools.size(), 116u);
+    EXPECT_EQ(pools.size(), 123u);
     struct Case {
         int id;
         const char* path;
@@ -70,6 +70,11 @@ TEST_F(GeneralConfigTest, LoadRegistersEveryEffectPool) {
         {3, "Effect/Eff/DX/Dx_Cyan", 5},
         {52, "Effect/Eff/DX/DX_Board1", 2},
         {40000003, "Effect/Eff/DX/DX_DCloudS", 2},
+        {71, "Effect/Eff/DX/DX_Button1", 2},
+        {74, "Effect/Eff/DX/DX_Button4", 2},
+        {12000, "Effect/Eff/DX/DX_Thorns3", 2},
+        {13000, "Effect/Eff/DX/DX_Thorns4", 2},
+        {40000010, "Effect/Eff/DX/DX_ButtonLine", 4},         // ButtonLine
         {50000000, "Effect/Eff/DX/DX_Tap", 2},          // Tap
         {50000010, "Effect/Eff/UI/eff_ui_jinbi2", 30},  // GoldFinishUIFly
         {50000045, "Effect/Eff/DX/DX_Portal", 4},       // Portal
@@ -95,7 +100,7 @@ TEST_F(GeneralConfigTest, EveryLoadBuildsTheTablesAnew) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no pool registered twice
     EXPECT_EQ(GeneralConfig::ElementPicture(777), nullptr);
     EXPECT_FALSE(PoolManager::Ins().HasPool(777));
-    EXPECT_EQ(PoolManager::Ins().PoolRegistrations().size(), 116u);
+    EXPECT_EQ(PoolManager::Ins().PoolRegistrations().size(), 123u);
 }
 
 TEST_F(GeneralConfigTest, AMissingOrBrokenTemplateIsReportedAndLeftOut) {

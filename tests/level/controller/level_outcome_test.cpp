@@ -182,4 +182,30 @@ TEST_F(LevelOutcomeTest, AWonLevelPausesFadesItsBoardAndOpensTheWinDialogAfterAM
     EXPECT_FALSE(Open(DialogType::GameWinDlg));
 }
 
+TEST_F(LevelOutcomeTest, TheBoardFadeTakesEachPictureFromItsOwnAlphaAndOutlivesAPictureGoneOnTheWay) {
+    GameLogic* logic = Play(1);
+    ASSERT_NE(logic, nullptr);
+    fh::BoardView* view = logic->boardViews.at(0);
+    host::Sprite* whole = view->SpriteOf(logic->currentBoard->GetCell(0, 0)->element());
+    ASSERT_NE(whole, nullptr);
+    host::Object& halfObject = engine().CreateObject("Half", &view->object());
+    auto& half = halfObject.Add<host::Sprite>();
+    half.color.a = 0.5f;
+    host::Object& goneObject = engine().CreateObject("Gone", &view->object());
+    goneObject.Add<host::Sprite>();
+
+    fh::MessageDispatcher::Instance().SendMessage(fh::MessageDispatcherType::GameEnd);
+    Step(2);
+    engine().Destroy(goneObject);
+    // Along the same curve: the half-transparent one keeps half of the other's alpha all the way.
+    float before = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        Step(Frames(0.1f));
+        ASSERT_GT(whole->color.a, 0.0f);
+        ASSERT_LT(whole->color.a, before);
+        EXPECT_NEAR(half.color.a, whole->color.a * 0.5f, 1e-4f);
+        before = whole->color.a;
+    }
+}
+
 }  // namespace

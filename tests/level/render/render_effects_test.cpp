@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,8 +10,10 @@
 
 #include "CoreFixture.h"
 #include "core/audio/AudioManager.h"
+#include "core/config/GeneralConfig.h"
 #include "core/pool/PoolManager.h"
 #include "host/clip_player.h"
+#include "host/components.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderManager.h"
 #include "level/ui/GameSceneUIManager.h"
@@ -21,6 +24,7 @@
 #include "match3/BoardBuilders.h"
 #include "match3/Cell.h"
 #include "match3/MatchRules.h"
+#include "match3/ProcessTool.h"
 
 namespace {
 
@@ -115,6 +119,45 @@ TEST_F(RenderEffectsTest, AButtonAtSeventyTurnsItsExistingLinesIntoTurnedBursts)
     EXPECT_NEAR(turns[1], 180.0f, 1e-3);  // left
 }
 
+// The queue itself carries out what a hit does to its piece, with the rules out of the way.
+TEST_F(RenderEffectsTest, TheQueueAppliesAnObstaclesHitToItsPieceOnItsOwn) {
+    fh::ProcessTool::rules() = {};
+    struct Case {
+        const char* what;
+        Kind kind;
+        int color;  // once the rule has lowered it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"ice still standing", Kind::ProcessIce, 200, true},
+        {"ice gone", Kind::ProcessIce, 99, false},
+        {"box still standing", Kind::ProcessBox, 33, true},
+        {"box gone", Kind::ProcessBox, 30, false},
+        {"white cloud", Kind::ProcessWhiteCloud, 41, false},
+        {"black cloud thinned", Kind::ProcessBlackCloud, 42, true},
+        {"shell", Kind::ProcessShell, 21, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Element* p = Piece(c.color);
+        p->img.sprite = 1;
+        std::any payload;
+        switch (c.kind) {
+            case Kind::ProcessIce: payload = render::ProcessIce{p, {}, c.color}; break;
+            case Kind::ProcessBox: payload = render::ProcessBox{p, {}, static_cast<fh::ElementType>(c.color + 1)}; break;
+            case Kind::ProcessWhiteCloud: payload = render::ProcessWhiteCloud{p, {}}; break;
+            case Kind::ProcessBlackCloud: payload = render::ProcessBlackCloud{p, {}}; break;
+            default: payload = render::ProcessShell{p, {}}; break;
+        }
+        rm->AddMessageToRenderList({c.kind, payload});
+        Step(1);
+        EXPECT_EQ(p->active, c.stays);
+        if (c.stays) {
+            EXPECT_EQ(p->img.sprite, c.color);  // the new stage's picture
+        }
+    }
+}
+
 TEST_F(RenderEffectsTest, AnExplosionPlaysItsSoundAndBurstForTwoSeconds) {
     host::Object& container = engine().CreateObject("Container");
     rm->AddMessageToRenderList({Kind::HBombExplode, render::BombExplode{{2, 1, 0}, &container}});
@@ -176,6 +219,102 @@ TEST_F(RenderEffectsTest, ABurstWhosePoolHasNoTemplateIsSkippedAndTheRestPlays) 
     EXPECT_EQ(Once("booster_rocket"), 1);
     EXPECT_EQ(Out(kRocket), 1u);
     EXPECT_EQ(fh::render_effects::Burst(static_cast<int>(fh::EffectType::VBomb), &container, {}, 1), nullptr);
+}
+
+// With the game's own pools: the brambles' upper stages, every button's knock and the rope
+// snapping between two buttons each burst from a template of their own; none is skipped.
+TEST_F(RenderEffectsTest, UpperBrambleStagesButtonKnocksAndSnappingRopesBurstFromTheGamesPools) {
+    PoolManager::Ins().Init();
+    fh::GeneralConfig::Load();
+    struct Case {
+        Kind kind;
+        int color;  // the piece's colour once the rule has lowered it
+        int burst;
+        int line;   // the rope's burst, or 0
+    };
+    const Case cases[] = {
+        {Kind::ProcessBramble, 11000, 12000, 0}, {Kind::ProcessBramble, 12000, 13000, 0},
+        {Kind::ProcessButton, 71, 72, 0},        {Kind::ProcessButton, 72, 73, 0},
+        {Kind::ProcessButton, 73, 74, 0},        {Kind::ProcessButton, 70, 71, kLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.color);
+        Element* piece = Piece(c.color);
+        piece->RightXian = std::make_shared<fh::PieceAttachment>();
+        if (c.kind == Kind::ProcessBramble)
+            rm->AddMessageToRenderList({c.kind, render::ProcessBramble{piece, {1, 1, 0}}});
+        else
+            rm->AddMessageToRenderList(
+                {c.kind, render::ProcessBox{piece, {1, 1, 0}, static_cast<fh::ElementType>(c.burst)}});
+        StepSeconds(0.1);
+        for (int id : {c.burst, c.line}) {
+            if (id == 0) continue;
+            ASSERT_TRUE(PoolManager::Ins().HasPool(id)) << id;
+            ASSERT_EQ(Out(id), 1u) << id;
+            EXPECT_NE(PoolManager::Ins().Pool(id)->PrefabActiveList.front()->Get<host::Sprite>(), nullptr) << id;
+        }
+        StepSeconds(0.6);
+        EXPECT_EQ(Out(c.burst), 0u);
+    }
+    fh::GeneralConfig::ResetForTests();
+}
+
+TEST_F(RenderEffectsTest, ALeftoverMoveFliesFromTheCounterOntoItsPieceAndBurstsThere) {
+    constexpr int kEnd = static_cast<int>(fh::EffectType::End);
+    constexpr int kEndAttack = static_cast<int>(fh::EffectType::EndAttack);
+    for (int id : {kEnd, kEndAttack}) PoolManager::Ins().AddObjPool(id, "Effect/Eff/DX/DX_Tap", 2);
+    host::Object& container = engine().CreateObject("Container");
+    const host::Vec3 counter{-2, 5, 0}, piece{1, -1, 0};
+    rm->AddMessageToRenderList({Kind::StepToBomb, render::StepToBomb{counter, piece, 0.5f, &container}});
+    Step(1);
+    EXPECT_EQ(Once("moves_to_booster_fly"), 1);
+    ASSERT_EQ(Out(kEnd), 1u);
+    const host::Object* flyer = PoolManager::Ins().Pool(kEnd)->PrefabActiveList.front().get();
+    EXPECT_EQ(Out(kEndAttack), 0u);
+    StepSeconds(0.25);
+    // About half-way, on the straight line between the two, at an even pace.
+    const host::Vec3 half = flyer->position();
+    const float f = (half.x - counter.x) / (piece.x - counter.x);
+    EXPECT_NEAR(f, 0.5f, 0.05f);
+    EXPECT_NEAR(half.y, counter.y + f * (piece.y - counter.y), 1e-3f);
+    StepSeconds(0.27);
+    EXPECT_EQ(Once("to_boosters"), 1);
+    ASSERT_EQ(Out(kEndAttack), 1u);
+    EXPECT_EQ(PoolManager::Ins().Pool(kEndAttack)->PrefabActiveList.front()->position(), piece);
+    StepSeconds(0.1);
+    EXPECT_EQ(Out(kEnd), 0u);  // back 0.1 s after it landed
+    StepSeconds(2);
+    EXPECT_EQ(Out(kEndAttack), 0u);
+}
+
+TEST_F(RenderEffectsTest, TheGloveShrinksOntoTheFirstPieceMovesToTheSecondAndFadesThere) {
+    constexpr int kGlove = static_cast<int>(fh::EffectType::GloveMove);
+    PoolManager::Ins().AddObjPool(kGlove, "Effect/Eff/DX/DX_Tap", 1);
+    fh::Board board;
+    board.container = engine().CreateObject("Container").ref();
+    fh::BoardData d = board_test::Record(2, 1, {1, 2});
+    board_test::ColumnsDown(d);
+    ASSERT_TRUE(board.Create(d));
+    Element* one = board.GetCell(0, 0)->element();
+    Element* two = board.GetCell(0, 1)->element();
+    ASSERT_TRUE(one && two);
+    rm->AddMessageToRenderList({Kind::GloveMove, render::GloveMove{one, two}});
+    Step(1);
+    ASSERT_EQ(Out(kGlove), 1u);
+    const host::Object* glove = PoolManager::Ins().Pool(kGlove)->PrefabActiveList.front().get();
+    EXPECT_LT(host::Vec3::Distance(glove->position(), one->WorldPosition()), 1e-3f);
+    EXPECT_GT(glove->localScale().x, 1.0f);
+    StepSeconds(0.5);
+    EXPECT_NEAR(glove->localScale().x, 1.0f, 1e-3f);
+    StepSeconds(0.2);
+    EXPECT_LT(host::Vec3::Distance(glove->position(), two->WorldPosition()), 1e-3f);
+    StepSeconds(0.2);
+    const host::Sprite* sprite = glove->GetInChildren<host::Sprite>(true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GT(glove->localScale().x, 1.0f);  // growing again
+    EXPECT_LT(sprite->color.a, 1.0f);       // and fading
+    StepSeconds(0.35);
+    EXPECT_EQ(Out(kGlove), 0u);
 }
 
 TEST_F(RenderEffectsTest, TheBookPlaysItsClipsAtHalfSpeedOnTheInterfacesBook) {
