@@ -10,6 +10,8 @@
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "level/LevelScope.h"
+#include "level/ui/EnterGameDlg.h"
+#include "level/ui/GameLoseDlg.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
 
@@ -75,9 +77,19 @@ TEST_F(LevelEndRoadTest, AWonLevelPaysAndItsWinDialogLeadsBackToTheCastle) {
     EXPECT_GT(saved.coin, 0);
 }
 
-TEST_F(LevelEndRoadTest, ALostLevelsDialogLeadsBackToTheCastleWithTheLevelAsItWas) {
+TEST_F(LevelEndRoadTest, GivingUpALostLevelTwiceLeadsToTheRetryDialogWhoseCloseReturnsToTheCastle) {
     ASSERT_TRUE(PlayToTheEnd("one_move.json", DialogType::GameLoseDlg));
-    fh::DialogManagerTemp::Instance()->CloseDialog(DialogType::GameLoseDlg);
+    fh::GameLoseDlg* lose = fh::GameLoseDlg::Instance();
+    ASSERT_NE(lose, nullptr);
+    lose->BtnCloseClicked();
+    Step(16);
+    EXPECT_TRUE(lose->retry->activeSelf());
+    lose->BtnCloseClicked();
+    fh::EnterGameDlg* retry = fh::EnterGameDlg::Instance();
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(engine().StepUntil([retry] { return retry->isOpenning && retry->isCanClose; }, 64 * 2));
+    EXPECT_TRUE(retry->retry);
+    retry->Close(true);
     ASSERT_TRUE(BackInTheCastle());
     EXPECT_EQ(Saved().level, 1);
 }
