@@ -62,33 +62,4 @@ bool ShowStreakBadge(host::Object* combo, float maskTime) {
     return true;
 }
 
-std::string TwoDigits(long long n) {
-    std::string s = std::to_string(n < 0 ? 0 : n);
-    return s.size() < 2 ? "0" + s : s;
-}
-
-HOST_REGISTER_BEHAVIOUR(GameWinDlg);
-
-void GameWinDlg::Resume() {
-    if (UpdateManager* loop = UpdateManager::Instance()) {
-        loop->ClearLoopData();
-        loop->PlayGame();
-    }
-}
-
-void GameWinDlg::Show() {
-    BaseDialog::Show();
-    Resume();
-}
-
-void GameWinDlg::Show(const std::any& obj) {
-    BaseDialog::Show(obj);
-    Resume();
-}
-
-void GameWinDlg::Close(bool isAnim, bool isShowAllBtn) {
-    BaseDialog::Close(isAnim, isShowAllBtn);
-    LeaveLevelForCastle();
-}
-
 }  // namespace fh

@@ -3,10 +3,8 @@
 // frame loop's always-running list (they run while the level is paused).
 #include <functional>
 
-#include <any>
 #include <string>
 
-#include "core/dialog/BaseUI.h"
 #include "core/scene/SceneType.h"
 #include "host/object.h"
 
@@ -25,20 +23,5 @@ void AfterAlwaysRunning(float seconds, host::Behaviour& owner, std::function<voi
 // with a streak above 0, and masks the dialogs against input for `maskTime` as it pops in; else
 // hides it. True when it shows.
 bool ShowStreakBadge(host::Object* combo, float maskTime);
-
-// Text of a count padded to two digits with 0.
-std::string TwoDigits(long long n);
-
-// The win dialog: everything was paid in the settlement; the paused level's jobs and tweens are
-// dropped and the frame loop runs again, so the castle it leads to is live.
-class GameWinDlg : public BaseDialog {
-public:
-    void Show() override;
-    void Show(const std::any& obj) override;
-    void Close(bool isAnim, bool isShowAllBtn) override;
-
-private:
-    void Resume();
-};
 
 }  // namespace fh

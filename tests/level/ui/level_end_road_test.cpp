@@ -12,6 +12,7 @@
 #include "level/LevelScope.h"
 #include "level/ui/EnterGameDlg.h"
 #include "level/ui/GameLoseDlg.h"
+#include "level/ui/GameWinDlg.h"
 #include "platform/sdk/MyAppClientFactory.h"
 #include "platform/sdk/SdkProxy.h"
 
@@ -66,8 +67,11 @@ protected:
 
 TEST_F(LevelEndRoadTest, AWonLevelPaysAndItsWinDialogLeadsBackToTheCastle) {
     ASSERT_TRUE(PlayToTheEnd("quick_win.json", DialogType::GameWinDlg));
+    fh::GameWinDlg* win = fh::GameWinDlg::Instance();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(engine().StepUntil([win] { return win->isCanCollect; }, 64 * 2));
     const int coins = fh::UserDataManager::Instance().GetService().coin;
-    fh::DialogManagerTemp::Instance()->CloseDialog(DialogType::GameWinDlg);
+    win->StartCollect();
     ASSERT_TRUE(BackInTheCastle());
     Step(64);
     EXPECT_FALSE(fh::DialogManagerTemp::Instance()->IsDialogShowing());
