@@ -114,6 +114,17 @@ TEST_F(GameWinDlgTest, TwentyFiveCoinsInStepsOfTenFlyAsTenTenAndFive) {
     EXPECT_EQ(User().coin, 1025);
 }
 
+TEST_F(GameWinDlgTest, ACounterTextThatIsNoNumberDoesNotStopTheCount) {
+    Won(25);
+    UntilCollectable();
+    Win().coinNumTipText->text = "1,000";
+    Win().StartCollect();
+    const std::vector<int> seen = CounterUntilClosed();
+    EXPECT_FALSE(Open()) << "the collection ran to its end and the dialog closed";
+    EXPECT_EQ(seen.back(), 1025);
+    EXPECT_EQ(Win().coinNumTipText->text, "1025");
+}
+
 TEST_F(GameWinDlgTest, WithNothingEarnedNoCoinFliesAndItClosesAfterOneFlightAndATenth) {
     Won(0);
     EXPECT_FALSE(Win().coinStartPos->activeSelf());
