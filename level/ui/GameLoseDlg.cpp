@@ -113,6 +113,10 @@ void GameLoseDlg::ShowTargets() {
     GameSceneUIManager* ui = GameSceneUIManager::Instance();
     if (!ui || !Grid) return;
     target = ui->GetTargetObject(targetTemplate_.get(), Grid);
+    // A centred row.
+    const float middle = (static_cast<float>(target.size()) - 1) * 0.5f;
+    for (std::size_t i = 0; i < target.size(); ++i)
+        target[i]->SetLocalPosition({(static_cast<float>(i) - middle) * kTargetSpacing, 0, 0});
 }
 
 void GameLoseDlg::Close(bool isAnim) {

@@ -33,6 +33,7 @@ public:
     static constexpr float kPanelDelay = 0.4f;
     static constexpr float kPanelPopTime = 0.3f;
     static constexpr float kRetryPopTime = 0.15f;
+    static constexpr float kTargetSpacing = 130.0f;  // between the missing targets in their row
     static constexpr float kMusicLow = 0.3f;
     static constexpr float kMusicRampTime = 0.5f;
     static constexpr float kMusicBackAfter = 2.612f;

@@ -298,6 +298,8 @@ void GameWinDlg::StartCollect() {
     if (!isCanCollect) return;
     if (anim) anim->SetEnabled(false);
     isCanCollect = false;
+    // The offer ends with the collection: a video now would pay into coins already flying.
+    isSliderEnable = false;
     const int step = std::max(Tuning().OneCoinNum, 1);
     const int coins = (getCoinNum + step - 1) / step;
     std::vector<host::Vec3> path;

@@ -107,6 +107,7 @@ TEST_F(GameWinDlgTest, TwentyFiveCoinsInStepsOfTenFlyAsTenTenAndFive) {
     EXPECT_FALSE(Win().isCanCollect);
     UntilCollectable();
     Win().StartCollect();
+    EXPECT_FALSE(Win().isSliderEnable) << "no video once the coins fly";
     const std::vector<int> seen = CounterUntilClosed();
     EXPECT_EQ(seen, (std::vector<int>{1000, 1010, 1020, 1025}));
     EXPECT_EQ(Win().flownCoins, 3);
