@@ -1,10 +1,12 @@
 #pragma once
-// The win and lose dialogs as they stand until their own screens are built: readable panels that
-// lead from the finished level back to the castle behind the curtain when they are closed.
-#include <any>
+// What the dialogs at a level's end share: the way back behind the curtain, and waits on the
+// frame loop's always-running list (they run while the level is paused).
+#include <functional>
 
-#include "core/dialog/BaseUI.h"
+#include <string>
+
 #include "core/scene/SceneType.h"
+#include "host/object.h"
 
 namespace fh {
 
@@ -13,22 +15,13 @@ namespace fh {
 void SwitchSceneBehindCurtain(SceneType type);
 inline void LeaveLevelForCastle() { SwitchSceneBehindCurtain(SceneType::CastleScene); }
 
-// The win dialog: everything was paid in the settlement; the paused level's jobs and tweens are
-// dropped and the frame loop runs again, so the castle it leads to is live.
-class GameWinDlg : public BaseDialog {
-public:
-    void Show() override;
-    void Show(const std::any& obj) override;
-    void Close(bool isAnim, bool isShowAllBtn) override;
+// Runs `action` on the first frame after which the summed frame time passes `seconds`, while
+// `owner` lives. Without a frame loop it waits on the owner's timer instead.
+void AfterAlwaysRunning(float seconds, host::Behaviour& owner, std::function<void()> action);
 
-private:
-    void Resume();
-};
-
-// The lose dialog: no continue is offered yet, closing gives the level up.
-class GameLoseDlg : public BaseDialog {
-public:
-    void Close(bool isAnim, bool isShowAllBtn) override;
-};
+// Shows the win-streak badge `combo` (its picture in the child "Icon") while the streak event runs
+// with a streak above 0, and masks the dialogs against input for `maskTime` as it pops in; else
+// hides it. True when it shows.
+bool ShowStreakBadge(host::Object* combo, float maskTime);
 
 }  // namespace fh

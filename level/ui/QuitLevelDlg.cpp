@@ -12,6 +12,7 @@
 #include "host/templates.h"
 #include "host/ui_settings.h"
 #include "level/controller/GameLogic.h"
+#include "level/ui/LevelEndDialogs.h"
 #include "match3/GetHaveElementAndCellTool.h"
 #include "meta/lives/LifeManager.h"
 #include "platform/analytics/AnalyticsRecorder.h"
@@ -44,31 +45,7 @@ void QuitLevelDlg::OnDestroy() {
 
 void QuitLevelDlg::Show(const std::any& obj) {
     BaseDialog::Show(obj);
-    if (Combo) Combo->SetActive(false);
-    const int streak = GlobalVariables::ComboNum();
-    if (!UserDataManager::Instance().GetIsComboing() || streak <= 0) return;
-    if (Combo) {
-        Combo->SetActive(true);
-        if (host::Object* icon = Combo->Find("Icon"))
-            if (auto* image = icon->Get<host::UiImage>())
-                if (const SpriteAsset* pic = GetHaveElementAndCellTool::GetComboPicture(streak)) pic->ApplyTo(*image);
-    }
-    // The badge pops in: taps wait until it stands.
-    DialogManagerTemp* dialogs = DialogManagerTemp::Instance();
-    UpdateManager* loop = UpdateManager::Instance();
-    if (!dialogs || !loop) return;
-    dialogs->MaskAllDlg();
-    auto elapsed = std::make_shared<float>(0.0f);
-    auto alive = dialogs->ref<DialogManagerTemp>();
-    loop->AddNormalUpdateToManager(MakeAction([elapsed, alive](float dt) {
-        if (!alive) return true;
-        if (*elapsed > kComboMaskTime) {
-            alive->CancelMaskAllDlg();
-            return true;
-        }
-        *elapsed += dt;
-        return false;
-    }));
+    ShowStreakBadge(Combo, kComboMaskTime);
 }
 
 void QuitLevelDlg::Close(bool isAnim) {

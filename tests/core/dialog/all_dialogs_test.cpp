@@ -26,8 +26,9 @@ TEST_F(AllDialogsTest, EveryKindHasAValidTemplateAndOpensAndClosesWithItsTransit
         fh::BaseDialog* d = manager.Get(kind);
         ASSERT_NE(d, nullptr) << path;
         EXPECT_FALSE(d->object().activeSelf()) << path;
-        // The target notice moves its own board in and out (its own tests follow it).
-        if (kind == DialogType::TargetNoticeDlg) continue;
+        // The target notice and the win banner move their own boards in and out (their own tests
+        // follow them).
+        if (kind == DialogType::TargetNoticeDlg || kind == DialogType::CongratulationDlg) continue;
         EXPECT_GT(d->TransitionLength(), 0.0f) << path;
 
         manager.ShowDialog(kind);

@@ -1,9 +1,5 @@
-// The level-won banner: opened through the dialog manager from its template, it shows its title
-// and closes itself.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+// The level-won banner, opened through the dialog manager from the game's template: it slides in,
+// rests, slides out on its own or on a tap, and only a resting banner answers a tap.
 #include <string>
 
 #include "CoreFixture.h"
@@ -14,25 +10,15 @@
 
 namespace {
 
+using fh::CongratulationDlg;
 using fh::DialogType;
 
 class CongratulationDlgTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        // The game's template, with the banner as its dialog component, in a content root of its own.
         oldRoot = host::Resources::Root();
-        auto doc = host::Resources::LoadJson("Prefabs/Dialogs/CongratulationDlg");
-        ASSERT_TRUE(doc.has_value());
-        for (auto& c : (*doc)["components"])
-            if (c.value("type", std::string()) == "BaseDialog") c["type"] = "CongratulationDlg";
-        dir = std::filesystem::temp_directory_path() /
-              ("fh_congratulation_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir / "Prefabs" / "Dialogs");
-        std::ofstream(dir / "Prefabs" / "Dialogs" / "CongratulationDlg.json") << doc->dump(1);
-        host::Resources::SetRoot(dir.string());
-
+        host::Resources::SetRoot(FH_RESOURCES_DIR);
         host::Object& canvas = engine().CreateObject("DialogCanvas");
         canvas.Add<host::Canvas>();
         manager = &canvas.Add<fh::DialogManagerTemp>();
@@ -41,51 +27,74 @@ protected:
     }
     void TearDown() override {
         host::Resources::SetRoot(oldRoot);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
         CoreTest::TearDown();
     }
-    fh::CongratulationDlg* Banner() { return dynamic_cast<fh::CongratulationDlg*>(manager->Get(DialogType::CongratulationDlg)); }
-    int Frames(float seconds) { return static_cast<int>(seconds * 64.0f); }
-
-    std::filesystem::path dir;
+    CongratulationDlg& Banner() { return *dynamic_cast<CongratulationDlg*>(manager->Get(DialogType::CongratulationDlg)); }
+    float X() { return Banner().BG->localPosition().x; }
+    static int Frames(float seconds) { return static_cast<int>(seconds * 64.0f + 0.5f); }
+    void Tap() {
+        engine().input().PointerDown({360, 640});
+        Step(1);
+        engine().input().PointerUp({360, 640});
+    }
     std::string oldRoot;
     fh::DialogManagerTemp* manager = nullptr;
 };
 
-TEST_F(CongratulationDlgTest, ShowsLevelCompleteAndClosesItselfAfterAMoment) {
-    fh::CongratulationDlg* banner = Banner();
-    ASSERT_NE(banner, nullptr);
+TEST_F(CongratulationDlgTest, SlidesInRestsAndStartsSlidingOutOneSecondAfterOpening) {
+    ASSERT_NE(manager->Get(DialogType::CongratulationDlg), nullptr);
+    ASSERT_NE(Banner().BG, nullptr);
+    const float offScreen = Banner().pos.x;
+    ASSERT_LT(offScreen, -400.0f) << "the strip rests off screen in the template";
     manager->ShowDialog(DialogType::CongratulationDlg);
-    host::Object* title = banner->object().Find("Panel/Title");
-    ASSERT_NE(title, nullptr);
-    ASSERT_NE(title->Get<host::UiText>(), nullptr);
-    EXPECT_EQ(title->Get<host::UiText>()->text, "Level complete!");
-    EXPECT_TRUE(banner->isOpenning);
-
-    Step(Frames(fh::CongratulationDlg::ShowTime) - 2);
-    EXPECT_TRUE(banner->isOpenning);
-    EXPECT_TRUE(banner->object().activeSelf());
+    EXPECT_TRUE(Banner().isOpenning);
+    EXPECT_FALSE(Banner().isCanCheck);
+    Step(Frames(CongratulationDlg::SlideTime) + 1);
+    EXPECT_FLOAT_EQ(X(), 0.0f);
+    EXPECT_TRUE(Banner().isCanCheck);
+    Step(Frames(CongratulationDlg::HideTime - CongratulationDlg::SlideTime) - 2);
+    EXPECT_FLOAT_EQ(X(), 0.0f) << "still resting just before the second is up";
+    EXPECT_TRUE(Banner().isCanCheck);
     Step(4);
-    EXPECT_FALSE(banner->isOpenning);
-    Step(Frames(banner->TransitionLength()) + 2);  // its closing transition
-    EXPECT_FALSE(banner->object().activeSelf());
+    EXPECT_FALSE(Banner().isCanCheck);
+    EXPECT_TRUE(Banner().isOpenning) << "sliding out";
+    Step(Frames(CongratulationDlg::SlideTime) + 2);
+    EXPECT_FALSE(Banner().isOpenning);
     EXPECT_FALSE(manager->IsDialogShowing());
+    EXPECT_FALSE(Banner().object().activeSelf());
+    EXPECT_FLOAT_EQ(X(), offScreen);
 }
 
-TEST_F(CongratulationDlgTest, ABannerClosedEarlyAndOpenedAgainStaysItsFullTime) {
-    fh::CongratulationDlg* banner = Banner();
-    ASSERT_NE(banner, nullptr);
+TEST_F(CongratulationDlgTest, OnlyAResestingBannerClosesOnATap) {
+    struct Case {
+        float tapAt;    // seconds after opening
+        float closedBy; // when the banner is gone
+    };
+    const float slide = CongratulationDlg::SlideTime;
+    for (const Case c : {Case{0.3f, CongratulationDlg::HideTime + slide}, Case{0.8f, 0.8f + slide}}) {
+        manager->ShowDialog(DialogType::CongratulationDlg);
+        Step(Frames(c.tapAt));
+        Tap();
+        Step(Frames(c.closedBy - c.tapAt) - 4);
+        EXPECT_TRUE(Banner().isOpenning) << c.tapAt;
+        Step(8);
+        EXPECT_FALSE(Banner().isOpenning) << c.tapAt;
+        Step(Frames(2.0f));
+        EXPECT_FALSE(Banner().isOpenning) << c.tapAt << ": nothing closes it twice or opens it again";
+    }
+}
+
+TEST_F(CongratulationDlgTest, ClosedByTheLevelEndMidSlideItOpensCleanlyNextTime) {
     manager->ShowDialog(DialogType::CongratulationDlg);
-    Step(Frames(0.5f));
+    Step(Frames(0.4f));
     manager->CloseAllDialogs();
-    EXPECT_FALSE(banner->isOpenning);
+    EXPECT_FALSE(Banner().isOpenning);
+    EXPECT_FLOAT_EQ(X(), Banner().pos.x);
     Step(Frames(0.3f));
     manager->ShowDialog(DialogType::CongratulationDlg);
-    Step(Frames(fh::CongratulationDlg::ShowTime) - 2);  // the first opening's wait would have ended long ago
-    EXPECT_TRUE(banner->isOpenning);
-    Step(4);
-    EXPECT_FALSE(banner->isOpenning);
+    Step(Frames(CongratulationDlg::HideTime) - 2);
+    EXPECT_TRUE(Banner().isOpenning) << "the first opening's wait was dropped";
+    EXPECT_FLOAT_EQ(X(), 0.0f);
 }
 
 }  // namespace

@@ -421,15 +421,26 @@ namespace {
 
 TEST_F(LevelInterfaceTest, TheBonusMayBeSkippedFromLevelSevenTwoAndAHalfSecondsAfterTheBanner) {
     dialogs->CreateDialog(fh::DialogType::CongratulationDlg);
-    for (const int level : {6, 7}) {
-        PlayFixture(level);
+    // The banner is gone once it has rested and slid out.
+    const int gone = static_cast<int>((fh::CongratulationDlg::HideTime + fh::CongratulationDlg::SlideTime) * 64.0f) + 2;
+    const int skip = static_cast<int>(fh::CongratulationDlg::SkipDelay * 64.0f);
+    struct Case {
+        int level;
+        bool movesLeft;
+        bool offered;
+    };
+    for (const Case c : {Case{6, true, false}, Case{7, true, true}, Case{7, false, false}}) {
+        GameLogic* logic = PlayFixture(c.level);
+        if (!c.movesLeft) logic->levelData.move = logic->TotleMoveCount();
         dialogs->ShowDialog(fh::DialogType::CongratulationDlg);
-        const int closed = static_cast<int>(fh::CongratulationDlg::ShowTime * 64.0f) + 2;
-        Step(closed + static_cast<int>(fh::CongratulationDlg::SkipDelay * 64.0f) - 2);
-        EXPECT_FALSE(Ui().isCanSkipFinish()) << level;
+        EXPECT_FALSE(Ui().BtnSet->IsInteractable()) << "no settings while the level is won";
+        Step(gone);
+        EXPECT_FALSE(dialogs->Get(fh::DialogType::CongratulationDlg)->isOpenning) << c.level;
+        Step(skip - 4);
+        EXPECT_FALSE(Ui().isCanSkipFinish()) << c.level;
         Step(8);
-        EXPECT_EQ(Ui().isCanSkipFinish(), level >= 7) << level;
-        EXPECT_EQ(Ui().TapToSkip->object().activeSelf(), level >= 7);
+        EXPECT_EQ(Ui().isCanSkipFinish(), c.offered) << c.level << " " << c.movesLeft;
+        EXPECT_EQ(Ui().TapToSkip->object().activeSelf(), c.offered);
     }
 }
 
