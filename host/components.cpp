@@ -61,6 +61,8 @@ std::uint64_t& CamerasChanged() {
 }
 }  // namespace
 
+// A new camera counts at once: what wakes before it is switched on may already ask for it.
+Camera::Camera() { ++CamerasChanged(); }
 void Camera::OnEnable() { ++CamerasChanged(); }
 void Camera::OnDisable() { ++CamerasChanged(); }
 

@@ -30,13 +30,14 @@ public:
     bool orthographic = true;  // state only: every camera draws orthographically
     float fieldOfView = 60;    // degrees; state only
     bool drawing = true;       // false: the camera only projects (depth sorting), it never draws
+    Camera();
     void Configure(const nlohmann::json& s) override;
     void OnEnable() override;
     void OnDisable() override;
 
     // The active drawing camera tagged "MainCamera", else the first active drawing one.
     static Camera* Main();
-    // Looked up again only when a camera turns on or off, goes, or is made main: a tag given to a
+    // Looked up again only when a camera is made, turns on or off, goes, or is made main: a tag given to a
     // camera's object after it woke, or a drawing switch turned, counts only through MakeMain.
     // Tags this camera's object "MainCamera".
     void MakeMain();

@@ -1,8 +1,16 @@
 // Which camera is the main one as cameras come, go, turn off and on.
 #include "EngineFixture.h"
 #include "host/components.h"
+#include "host/templates.h"
 
 namespace {
+
+// Asks for the main camera when it wakes, before the rest of its template is switched on.
+struct AsksForTheCamera : host::Behaviour {
+    static inline host::Camera* seen = nullptr;
+    void OnWake() override { seen = host::Camera::Main(); }
+};
+HOST_REGISTER_BEHAVIOUR(AsksForTheCamera);
 
 class MainCameraTest : public EngineTest {
 protected:
@@ -67,6 +75,20 @@ TEST_F(MainCameraTest, ASceneSwitchTakesItsCamerasAlong) {
     EXPECT_EQ(host::Camera::Main(), &kept);
     auto& fresh = MakeCamera("Fresh", true);
     EXPECT_EQ(host::Camera::Main(), &fresh);
+}
+
+// A lookup that found no camera must not hide one that has just been made: a scene's own
+// components wake before its camera is switched on, and ask for it.
+TEST_F(MainCameraTest, ACameraNewlyMadeIsFoundByWhatWakesBesideIt) {
+    EXPECT_EQ(host::Camera::Main(), nullptr);
+    AsksForTheCamera::seen = nullptr;
+    nlohmann::json scene = R"({"name": "Start", "children": [
+        {"name": "Boot", "components": [{"type": "AsksForTheCamera"}]},
+        {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})"_json;
+    host::Object* made = host::InstantiateJson(scene, nullptr, "test");
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(AsksForTheCamera::seen, nullptr);
+    EXPECT_EQ(AsksForTheCamera::seen, made->Find("Eye")->Get<host::Camera>());
 }
 
 }  // namespace
