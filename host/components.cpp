@@ -620,6 +620,19 @@ void BuildDrawList(Engine& e, DrawList& out) {
             if (a <= 0.001f) continue;
             std::size_t first = out.commands.size();
             el->Emit(out, el->CanvasRect(), a);
+            // A mirrored element (negative scale) draws flipped in its own place.
+            for (std::size_t i = first; i < out.commands.size(); ++i) {
+                DrawCommand& d = out.commands[i];
+                if (d.rect.w < 0) {
+                    d.rect.x += d.rect.w;
+                    d.rect.w = -d.rect.w;
+                    d.flipX = !d.flipX;
+                }
+                if (d.rect.h < 0) {
+                    d.rect.y += d.rect.h;
+                    d.rect.h = -d.rect.h;
+                }
+            }
             Rect clip;
             if (!UiClipRect(*el, clip)) continue;
             for (std::size_t i = first; i < out.commands.size(); ++i) {
@@ -672,7 +685,7 @@ UiElement* PickAmong(const std::vector<UiElement*>& elements, Vec2 p) {
     for (auto el = elements.rbegin(); el != elements.rend(); ++el) {
         UiElement* u = *el;
         // The rectangle first: most elements are elsewhere.
-        if (!u->raycastTarget || !u->HitRect().Contains(p)) continue;
+        if (!u->raycastTarget || !u->Hits(p)) continue;
         if (u->EffectiveAlpha() <= 0.001f || !TakesRaycasts(*u)) continue;
         Rect clip;
         if (UiClipRect(*u, clip) && !clip.Contains(p)) continue;  // scrolled out of sight

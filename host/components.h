@@ -156,6 +156,9 @@ public:
     virtual void Emit(DrawList& out, const Rect& rect, float alpha) const = 0;
     // Where the pointer hits it, in canvas pixels (controls that take their target's rect override it).
     virtual Rect HitRect() const { return CanvasRect(); }
+    // Whether the pointer at canvas point `p` lands on it; elements of another shape than their
+    // rectangle (a mask with holes) narrow it.
+    virtual bool Hits(Vec2 p) const { return HitRect().Contains(p); }
     // An element that clips what lies below it in the tree (scroll views) answers true and the rect.
     // Only descendants are clipped, never the elements on its own object.
     virtual bool ClipsDescendants(Rect& /*clip*/) const { return false; }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/config/GameConfig.h"
 #include "core/config/TestConfig.h"
 
 namespace fh {
@@ -125,7 +126,11 @@ void ApplyDeveloperAids(const CommandLine& cl) {
     if (cl.progress > 0) TestConfig::startLevel = cl.progress;
     if (cl.castle || cl.build) TestConfig::devEnterCastle = true;
     if (cl.build) TestConfig::devBuild = cl.build;
-    if (cl.autoplay) TestConfig::isAutoMatch = true;
+    if (cl.autoplay) {
+        TestConfig::isAutoMatch = true;
+        // A guided newest level plays itself only without the guide's mask.
+        GameConfig::isActiveGuide = false;
+    }
     if (cl.debug) {
         TestConfig::isEnableDebug = true;
         TestConfig::isShowBugWindow = true;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include "host/templates.h"
 #include "level/render/BoardView.h"
+#include "level/tutorial/Guide.h"
 #include "level/controller/LevelFile.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
@@ -177,7 +178,9 @@ void GameLogic::TapUpdate(float dt) {
         }
     }
 
-    const bool tap = in.pointer.wentDown && currentClickCD > pressClickCD && board.movingCount() == 0 && !host::PressBeganOverUi();
+    // The guide's mask lies over the board outside its holes, whether or not it takes interface taps.
+    const bool tap = in.pointer.wentDown && currentClickCD > pressClickCD && board.movingCount() == 0 && !host::PressBeganOverUi() &&
+                     !Guide::MaskCoversBoardAt(in.pointer.position);
     if (!tap) {
         if (in.pointer.wentUp && board.currentDragElem) {
             board.currentDragElem->dragged = false;

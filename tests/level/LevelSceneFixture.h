@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "../match3/Soak.h"
 #include "EngineLevels.h"
 #include "CoreFixture.h"
+#include "core/config/GameConfig.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "host/components.h"
 #include "core/events/GlobalVariables.h"
 #include "host/platform.h"
 #include "host/resources.h"
+#include "core/loop/UpdateManager.h"
 #include "level/controller/GameLogic.h"
 
 class LevelSceneTest : public CoreTest {
@@ -37,8 +40,12 @@ protected:
         host::DataFolder::Set(dir.string());
         fh::UserDataManager::ResetForTests();
         fh::GlobalVariables::probabilityList.reset();
+        // The guide's mask keeps taps from the board on the first levels; the guide's own tests
+        // turn it on.
+        fh::GameConfig::isActiveGuide = false;
     }
     void TearDown() override {
+        fh::GameConfig::isActiveGuide = true;
         CoreTest::TearDown();
         fh::UserDataManager::ResetForTests();
         fh::GlobalVariables::probabilityList.reset();
@@ -63,6 +70,18 @@ protected:
         }
         const fh::GameLogic* logic = fh::GameLogic::Instance();
         return logic && logic->isUserCanPlay;
+    }
+    // Steps until the board is at rest with input open again, or the level is won; false after 30
+    // seconds.
+    bool WaitForRest(fh::GameLogic& logic) {
+        Step(2);
+        for (int k = 0; k < 64 * 30; ++k) {
+            if (logic.isFinish) return true;
+            if (logic.isUserCanPlay && !logic.isAreaMoving && soak::Still(*logic.currentBoard, *fh::UpdateManager::Instance()))
+                return true;
+            Step(1);
+        }
+        return false;
     }
     // Enters the level and waits for the start of play.
     fh::GameLogic* Play(int level) {

@@ -67,18 +67,6 @@ protected:
         engine().input().PointerUp(CanvasOf(e));
         Step(8);  // past the tap interval
     }
-    // Steps until the board is at rest with input open again, or the level is won; false after 30
-    // seconds.
-    bool WaitForRest(fh::GameLogic& logic) {
-        Step(2);
-        for (int k = 0; k < 64 * 30; ++k) {
-            if (logic.isFinish) return true;
-            if (logic.isUserCanPlay && !logic.isAreaMoving && soak::Still(*logic.currentBoard, *fh::UpdateManager::Instance()))
-                return true;
-            Step(1);
-        }
-        return false;
-    }
 };
 
 class GuidedLevelTest : public HandLevelTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};

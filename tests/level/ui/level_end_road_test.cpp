@@ -6,6 +6,7 @@
 
 #include "CoreFixture.h"
 #include "core/app/InitGame.h"
+#include "core/config/GameConfig.h"
 #include "core/content/DataFolderScope.h"
 #include "core/data/UserDataManager.h"
 #include "core/dialog/DialogManagerTemp.h"
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override {
         CoreTest::TearDown();
+        fh::GameConfig::isActiveGuide = true;
         fh::SdkProxy::Reset();
         fh::MyAppClientFactory::Reset();
         fh::UserDataManager::ResetForTests();
@@ -51,6 +53,7 @@ protected:
         fh::TestConfig::active = true;
         fh::TestConfig::devStartLevel = 1;
         fh::TestConfig::isAutoMatch = true;
+        fh::GameConfig::isActiveGuide = false;  // as in an --autoplay run
         if (!engine().LoadScene("_Scenes/LogoScene")) return false;
         return engine().StepUntil(
             [end] {
