@@ -11,11 +11,19 @@
 // the same frame). --runs plays every game R times and keeps each frame's least CPU: a frame that
 // another program on the machine slowed down once does not pass for a busy one. The runs of one
 // game must end alike, or it counts as failed.
+//   frame_cost --replay LEVEL:SEED:FRAME [--repeat N]
+// plays one level to the frame before FRAME (a phase frame, as "max at" names them) and then runs
+// that frame N times (default 200), each in a child forked from the same state, and prints the
+// frame's least and median CPU: a busy frame can then be profiled (perf record -e cycles:u) on its
+// own. The children's first writes to shared pages are not the game's cost; read the least.
+// --pools prints, at the end of each game, every effect pool that made more copies than it held at
+// the start ("pools level L id made count"): what the pools' reserve for play is set from.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +33,7 @@
 #include "core/data/UserDataManager.h"
 #include "core/debug/DebugUtils.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/pool/PoolManager.h"
 #include "host/audio.h"
 #include "host/engine.h"
 #include "host/platform.h"
@@ -36,6 +45,7 @@ namespace {
 constexpr int kAfterEnd = 240;
 constexpr long kMaxLevelFrames = 30000;
 constexpr long kMaxStartFrames = 3000;
+bool gPrintPools = false;  // --pools
 
 struct RunResult {
     int ok = 0;
@@ -69,8 +79,43 @@ struct Samples {
     std::vector<double> us;
 };
 
+// Set for a replay: the phase frame to run over and over, and how many times.
+struct Replay {
+    long frame = 0;
+    int repeats = 0;
+    std::vector<double> us;  // the frame's CPU in each child
+};
+
+bool WriteAll(int fd, const void* data, std::size_t size);
+bool ReadAll(int fd, void* data, std::size_t size);
+
+// Runs the next frame in `repeats` children forked from this state, one after another.
+void RunReplays(host::Engine& engine, Replay& replay) {
+    for (int k = 0; k < replay.repeats; ++k) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const pid_t pid = bench::Spawn([&] {
+            ::close(fds[0]);
+            const double t0 = bench::ThreadCpuSeconds();
+            engine.RunFrame();
+            const double us = (bench::ThreadCpuSeconds() - t0) * 1e6;
+            const bool written = WriteAll(fds[1], &us, sizeof us);
+            ::close(fds[1]);
+            std::fflush(nullptr);
+            ::_exit(written ? 0 : 1);  // the game's teardown is not part of the frame
+            return 0;
+        });
+        ::close(fds[1]);
+        double us = 0;
+        if (ReadAll(fds[0], &us, sizeof us)) replay.us.push_back(us);
+        ::close(fds[0]);
+        bench::Wait(pid);
+    }
+}
+
 // Plays one game in this (child) process. level 0: the title.
-RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk, Samples& samples) {
+RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool onDisk, Samples& samples,
+               Replay* replay = nullptr) {
     RunResult r;
     bench::DataFolder folder(onDisk);
     if (!folder.ok()) return r;
@@ -129,6 +174,10 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
     long after = -1;  // frames left after the end
     const long limit = level == 0 ? titleFrames : kMaxLevelFrames;
     while (!engine.quitRequested() && static_cast<long>(us.size()) < limit && after != 0) {
+        if (replay && static_cast<long>(us.size()) + 1 == replay->frame) {
+            RunReplays(engine, *replay);
+            break;
+        }
         t0 = bench::ThreadCpuSeconds();
         engine.RunFrame();
         us.push_back((bench::ThreadCpuSeconds() - t0) * 1e6);
@@ -145,6 +194,13 @@ RunResult Play(int level, std::uint64_t seed, int titleFrames, bool debug, bool 
         }
     }
     if (level > 0 && r.end == 0) r.end = 3;
+    if (gPrintPools) {
+        for (const auto& [id, pool] : fh::PoolManager::Ins().PoolScriptsDic) {
+            const std::size_t made = pool->ReadyCount() + pool->PrefabActiveList.size();
+            if (made > static_cast<std::size_t>(pool->PrefabForInstantiateNum))
+                std::printf("pools level %d %d %zu %d\n", level, id, made, pool->PrefabForInstantiateNum);
+        }
+    }
     r.frames = static_cast<long>(us.size());
     if (fh::UserDataManager::Instance().HasRecord()) {
         r.coins = fh::UserDataManager::Instance().GetService().coin;
@@ -274,13 +330,39 @@ RunResult PlayRuns(int level, std::uint64_t seed, int titleFrames, bool debug, b
 
 }  // namespace
 
+// The replay mode: LEVEL:SEED:FRAME.
+int ReplayMain(const char* what, int repeats) {
+    int level = 0, frame = 0;
+    unsigned long long seed = 0;
+    if (std::sscanf(what, "%d:%llu:%d", &level, &seed, &frame) != 3 || level < 1 || frame < 1 || repeats < 1) {
+        std::fprintf(stderr, "usage: frame_cost --replay LEVEL:SEED:FRAME [--repeat N]\n");
+        return 2;
+    }
+    Replay replay;
+    replay.frame = frame;
+    replay.repeats = repeats;
+    Samples samples;
+    Play(level, seed, 0, false, false, samples, &replay);
+    if (replay.us.empty()) {
+        std::printf("level %d seed %llu: frame %d was not reached\n", level, seed, frame);
+        return 1;
+    }
+    std::printf("level %d seed %llu frame %d: least %.1f us, median %.1f us over %zu runs\n", level, seed, frame,
+                *std::min_element(replay.us.begin(), replay.us.end()), bench::Percentile(replay.us, 0.5),
+                replay.us.size());
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    const auto args = bench::Positional(argc, argv, {"--runs"});
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--replay") == 0) return ReplayMain(argv[i + 1], bench::IntFlag(argc, argv, "--repeat", 200));
+    const auto args = bench::Positional(argc, argv, {"--runs", "--replay", "--repeat"});
     const int seeds = !args.empty() ? std::atoi(args[0].c_str()) : 3;
     const int titleFrames = args.size() > 1 ? std::atoi(args[1].c_str()) : 600;
     const bool debug = bench::HasFlag(argc, argv, "--debug");
     const bool onDisk = bench::HasFlag(argc, argv, "--disk");
     const int runs = std::max(1, bench::IntFlag(argc, argv, "--runs", 1));
+    gPrintPools = bench::HasFlag(argc, argv, "--pools");
     int levels = 0;
     while (host::Resources::Exists("Levels/Level_" + std::to_string(levels + 1))) ++levels;
 

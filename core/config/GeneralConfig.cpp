@@ -156,6 +156,25 @@ bool TemplateUsable(const std::string& path, std::map<std::string, bool>& checke
 
 }  // namespace
 
+const std::map<int, int>& GeneralConfig::PlayReserve() {
+    // The most copies of each pool in use at once over all the authored levels auto-played, with a
+    // little room: made as a level starts, so a busy frame hands them out instead of making them.
+    // clang-format off
+    static const std::map<int, int> reserve = {
+        {1, 28}, {2, 28}, {3, 28}, {4, 28}, {5, 28}, {6, 28}, {7, 28},
+        {21, 8}, {23, 8}, {31, 12}, {32, 8}, {33, 8}, {34, 8}, {35, 8}, {41, 8}, {42, 12},
+        {71, 12}, {72, 8}, {73, 8}, {74, 8}, {100, 12}, {200, 12}, {300, 8}, {600, 20},
+        {10000, 12}, {11000, 12}, {12000, 8}, {13000, 12}, {20000, 16}, {40000010, 24},
+        {Fly, 12}, {StandByBomb, 10}, {Mix, 12}, {StandByHBomb, 14}, {StandByVBomb, 10}, {StandByTreasure, 10},
+        {GoldFly, 30}, {AreaBomb, 12}, {ColorBomb, 8}, {HBomb, 12}, {VBomb, 12}, {ShanDian, 48},
+        {ShanDianAttack, 56}, {ColorBombDestroy, 8}, {StandByBee, 14}, {End, 8}, {EndAttack, 12},
+        {BeeStartAttack, 12}, {BeeHit, 12}, {StandByShell, 18}, {CollectPower, 28}, {StandByCat, 6},
+        {StandByFish, 6},
+    };
+    // clang-format on
+    return reserve;
+}
+
 const std::vector<GeneralConfig::PoolEntry>& GeneralConfig::PoolTable() {
     // clang-format off
     static const std::vector<PoolEntry> table = {
@@ -279,8 +298,12 @@ void GeneralConfig::Load() {
     // The pools: a pool whose template is missing is left out, so nobody spawns from it.
     PoolManager& pools = PoolManager::Ins();
     pools.Init();
-    for (const auto& p : PoolTable())
-        if (TemplateUsable(p.templatePath, checked)) pools.AddObjPool(p.id, p.templatePath, p.count);
+    const auto& reserve = PlayReserve();
+    for (const auto& p : PoolTable()) {
+        if (!TemplateUsable(p.templatePath, checked)) continue;
+        const auto r = reserve.find(p.id);
+        pools.AddObjPool(p.id, p.templatePath, p.count, r == reserve.end() ? 0 : r->second);
+    }
 
     SkillPictures.clear();
     for (int i = 0; i < 7; ++i)

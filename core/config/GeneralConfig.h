@@ -103,6 +103,8 @@ public:
         int count;
     };
     static const std::vector<PoolEntry>& PoolTable();
+    // Pool id -> the copies it holds before a level is played (more than its count).
+    static const std::map<int, int>& PlayReserve();
 
     // Finds a picture; null when the table has none for the key.
     static const SpriteAsset* ElementPicture(int code);

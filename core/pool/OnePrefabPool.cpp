@@ -125,6 +125,12 @@ host::Object* OnePrefabPool::Spawn(bool isActive) {
     return copy.get();
 }
 
+int OnePrefabPool::GrowTo(int copies) {
+    if (!EnsureBuilt()) return 0;
+    const int held = static_cast<int>(ReadyCount() + LiveHandedOutCount());
+    return copies > held ? Grow(copies - held) : 0;
+}
+
 bool OnePrefabPool::IsHandedOut(const host::Object* obj) const {
     if (!obj) return false;
     return std::any_of(PrefabActiveList.begin(), PrefabActiveList.end(),

@@ -24,6 +24,9 @@ public:
     // its local placement. A copy this pool did not hand out (or already took back) is left alone.
     bool DeSpawn(host::Object* obj);
     bool IsHandedOut(const host::Object* obj) const;
+    // Makes copies until the pool holds `copies` (ready and handed out together), so a busy frame
+    // later finds them made. Answers how many it made.
+    int GrowTo(int copies);
 
     std::size_t ReadyCount() const { return PrefabDeActiveList.size(); }
     // Handed-out copies that still exist.

@@ -72,15 +72,23 @@ std::size_t PoolManager::OrphanCount() const {
     return static_cast<std::size_t>(std::count_if(orphans_.begin(), orphans_.end(), Lives));
 }
 
-void PoolManager::AddObjPool(int id, const std::string& templatePath, int count) {
+void PoolManager::AddObjPool(int id, const std::string& templatePath, int count, int ready) {
     if (poolRegistrations.count(id)) {
         DebugUtils::LogErrorAlways(DebugType::Effect, "pool " + std::to_string(id) + " is registered twice (" +
                                                           poolRegistrations[id].templatePath + ", " + templatePath +
                                                           ")");
         return;
     }
-    poolRegistrations[id] = PoolRegistration{id, templatePath, count};
+    poolRegistrations[id] = PoolRegistration{id, templatePath, count, ready};
     PoolScriptsDic[id] = std::make_unique<OnePrefabPool>(id, templatePath, Root(), count);
+}
+
+int PoolManager::GrowForPlay() {
+    int made = 0;
+    for (const auto& [id, reg] : poolRegistrations)
+        if (reg.ready > reg.count)
+            if (OnePrefabPool* pool = Pool(id)) made += pool->GrowTo(reg.ready);
+    return made;
 }
 
 OnePrefabPool* PoolManager::Pool(int id) {

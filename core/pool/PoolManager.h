@@ -18,6 +18,7 @@ struct PoolRegistration {
     int id = 0;
     std::string templatePath;
     int count = 0;
+    int ready = 0;  // copies made before a level is played (GrowForPlay); at most `count` means none more
 };
 
 class PoolManager final {
@@ -31,7 +32,12 @@ public:
     void Init();
     // Creates the pool of `id` with `count` copies of the template. An id registered twice keeps its
     // first pool (logged). Without a running engine the copies are made at the first hand-out.
-    void AddObjPool(int id, const std::string& templatePath, int count);
+    // `ready`: the copies the pool should hold before a level is played (see GrowForPlay).
+    void AddObjPool(int id, const std::string& templatePath, int count, int ready = 0);
+    // Grows every pool to its `ready` copies, so the busiest moments of a level (a colour bomb's
+    // lightning fan, a cascade of bursts) do not make copies in their frame. Called as a level
+    // starts; the copies stay for the process. Answers how many copies were made.
+    int GrowForPlay();
     // Empties the pool map. Copies in use stay with their users: they still pause and resume with
     // the level, and when they are returned (or everything is) they are destroyed, their pool being
     // gone. Idle copies of the forgotten pools, which nobody can take any more, are destroyed.

@@ -16,6 +16,7 @@
 #include "core/events/MessageDispatcher.h"
 #include "core/events/Timer.h"
 #include "core/loop/UpdateManager.h"
+#include "core/pool/PoolManager.h"
 #include "host/engine.h"
 #include "host/resources.h"
 #include "host/templates.h"
@@ -66,6 +67,8 @@ bool GameLogic::StartLevel() {
     WeightDic = PlayGameData::Instance().WeightDic;
     if (!LoadSaveData()) return false;
     tarIDArray = ProcessTool::TargetIds(levelData.targetList);
+    // The effect copies a level's busiest frames take, made now rather than in those frames.
+    PoolManager::Ins().GrowForPlay();
 
     boardArray.clear();
     boardViews.clear();

@@ -363,6 +363,45 @@ TEST_F(PoolTest, TheConfigurationFillsEveryPoolWithItsCount) {
     fh::GeneralConfig::ResetForTests();
 }
 
+TEST_F(PoolTest, GrowingForPlayMakesTheReadyCopiesOnceAndCountsThoseInUse) {
+    pools().AddObjPool(kSpark, "Effect/Spark", 2, 6);
+    pools().AddObjPool(kRing, "Effect/Ring", 3);  // no reserve: stays as it is
+    ASSERT_EQ(pool(kSpark).ReadyCount(), 2u);
+    host::Object& board = engine().CreateObject("Board");
+    host::Ref<host::Object> inUse = pools().SpawnEffect(kSpark, &board, true)->ref();
+
+    EXPECT_EQ(pools().GrowForPlay(), 4);  // six held, one of them on the board
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 5u);
+    EXPECT_EQ(pool(kRing).ReadyCount(), 3u);
+    EXPECT_EQ(pools().GrowForPlay(), 0);  // the next level finds them made
+    Step();
+    EXPECT_EQ(SpinPart::wakes, 1) << "ready copies do not wake before they are handed out";
+
+    // A busy moment takes all six without making any; the seventh is made as before.
+    std::vector<host::Ref<host::Object>> taken;
+    for (int i = 0; i < 5; ++i) taken.push_back(pools().SpawnEffect(kSpark, &board, true)->ref());
+    EXPECT_EQ(pool(kSpark).ReadyCount(), 0u);
+    EXPECT_EQ(pool(kSpark).LiveHandedOutCount(), 6u);
+    ASSERT_NE(pools().SpawnEffect(kSpark, &board, true), nullptr);
+    EXPECT_EQ(pool(kSpark).ReadyCount(), static_cast<std::size_t>(OnePrefabPool::kGrowBy - 1));
+    ASSERT_TRUE(inUse);
+    EXPECT_TRUE(inUse->activeInHierarchy());
+}
+
+TEST_F(PoolTest, TheGamesPoolsGrowForPlayToTheirReserve) {
+    host::Resources::SetRoot(FH_RESOURCES_DIR);
+    fh::GeneralConfig::Load();
+    ASSERT_FALSE(fh::GeneralConfig::PlayReserve().empty());
+    pools().GrowForPlay();
+    for (const auto& [id, ready] : fh::GeneralConfig::PlayReserve()) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(pools().Pool(id), nullptr) << "a reserve for a pool the game does not have";
+        EXPECT_GT(ready, pools().PoolRegistrations().at(id).count);
+        EXPECT_EQ(pool(id).ReadyCount(), static_cast<std::size_t>(ready));
+    }
+    fh::GeneralConfig::ResetForTests();
+}
+
 TEST_F(PoolTest, ForgettingThePoolsLeavesTheCopiesInUseAlone) {
     pools().AddObjPool(kSpark, "Effect/Spark", 3);
     host::Object& board = engine().CreateObject("Board");

@@ -13,6 +13,7 @@
 #include "core/config/GameConfig.h"
 #include "core/dialog/DialogManagerTemp.h"
 #include "core/events/MessageDispatcher.h"
+#include "core/pool/PoolManager.h"
 #include "level/render/BoardView.h"
 #include "match3/AreaMoveTool.h"
 #include "match3/Board.h"
@@ -113,6 +114,20 @@ TEST_F(LevelStartTest, TheTargetIdsAreTheSlotsWithACountInSlotOrder) {
     GameLogic* logic = Load(2);
     ASSERT_NE(logic, nullptr);
     EXPECT_EQ(logic->tarIDArray, (std::vector<int>{0, 3, 10}));
+}
+
+TEST_F(LevelStartTest, TheEffectPoolsAreGrownForPlayBeforeTheFirstFrameOfPlay) {
+    constexpr int kGreen = 1;
+    fh::PoolManager& pools = fh::PoolManager::Ins();
+    pools.Init();
+    pools.AddObjPool(kGreen, "Effect/Eff/DX/DX_Green", 2, 9);
+    ASSERT_EQ(pools.Pool(kGreen)->ReadyCount(), 2u);
+    Override(level_texts::Level({{5, 5, 1}}, std::vector<int>(13, 0)));
+    GameLogic* logic = Load(2);
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(logic->levelLoaded);
+    EXPECT_EQ(pools.Pool(kGreen)->ReadyCount() + pools.Pool(kGreen)->LiveHandedOutCount(), 9u);
+    pools.Init();
 }
 
 TEST_F(LevelStartTest, NothingOfTheLevelsMessagesIsHeardBeforeTheNoticeOpens) {
