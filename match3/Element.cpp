@@ -55,7 +55,12 @@ void AfterLevelTime(const std::shared_ptr<host::AliveToken>& alive, float second
 
 namespace {
 std::unordered_set<const Element*>& LivePieces() {
-    static std::unordered_set<const Element*> live;
+    // Room for the busiest boards up front: a rehash in the middle of a cascade costs a frame its budget.
+    static std::unordered_set<const Element*> live = [] {
+        std::unordered_set<const Element*> set;
+        set.reserve(4096);
+        return set;
+    }();
     return live;
 }
 }  // namespace
