@@ -9,6 +9,7 @@
 
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/ColorBombLightning.h"
 #include "level/render/ObstacleLooks.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderFlights.h"
@@ -111,6 +112,9 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             break;
         case RenderMessageType::CreateOneMoveToBomb:
             render_flights::MergeIntoSpecial(e);
+            break;
+        case RenderMessageType::ColorBombExplode:
+            if (const auto* m = e.As<render::ColorBombExplode>()) color_bomb_lightning::Play(*m, true);
             break;
         default: {
             // The look reads its piece first: the state handler may destroy it.

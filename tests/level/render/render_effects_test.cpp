@@ -349,16 +349,20 @@ TEST_F(RenderEffectsTest, AColourBombThrowsItsLinesEverySixHundredthsAndEndsAtIt
                                                          static_cast<fh::ElementType>(-1))});
     auto out = [](fh::EffectType t) { return PoolManager::Ins().Pool(static_cast<int>(t))->PrefabActiveList.size(); };
     std::vector<float> lines;
-    float destroyedAt = -1;
+    float destroyedAt = -1, bombBackAt = -1;
     for (int f = 1; f <= 70; ++f) {
         const std::size_t before = out(fh::EffectType::ShanDian);
         Step(1);
         if (out(fh::EffectType::ShanDian) > before) lines.push_back(static_cast<float>(f) / 64.0f);
         if (destroyedAt < 0 && out(fh::EffectType::ColorBombDestroy) > 0) destroyedAt = static_cast<float>(f) / 64.0f;
+        if (bombBackAt < 0 && out(fh::EffectType::ColorBomb) == 0) bombBackAt = static_cast<float>(f) / 64.0f;
     }
     ASSERT_EQ(lines.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(lines[i], 0.06f * static_cast<float>(i + 1), 2.0f / 64.0f) << i;
     EXPECT_NEAR(destroyedAt, 0.98f, 2.0f / 64.0f);
+    EXPECT_NEAR(bombBackAt, 0.98f, 2.0f / 64.0f) << "the bomb's own effect goes back as the destroy burst comes";
+    EXPECT_EQ(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ColorBombDestroy))->PrefabActiveList.front()->position(),
+              (host::Vec3{0, 0, 0}));
     // Each line's end reaches its target at 9 units a second and bursts there (a plain colour bomb).
     EXPECT_GE(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ShanDianAttack))->PrefabActiveList.size(), 1u);
 }
