@@ -25,6 +25,7 @@
 #include "match3/Cell.h"
 #include "match3/MatchRules.h"
 #include "match3/ProcessTool.h"
+#include "match3/RemoveCheckInfo.h"
 
 namespace {
 
@@ -365,6 +366,41 @@ TEST_F(RenderEffectsTest, AColourBombThrowsItsLinesEverySixHundredthsAndEndsAtIt
               (host::Vec3{0, 0, 0}));
     // Each line's end reaches its target at 9 units a second and bursts there (a plain colour bomb).
     EXPECT_GE(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ShanDianAttack))->PrefabActiveList.size(), 1u);
+}
+
+// A cell's hint arrows go back to their pool at once and the cell forgets them; the hint's stop (31)
+// also ends the cell's hint sequence, the arrows' own message (22) leaves it running.
+TEST_F(RenderEffectsTest, HintArrowsGoBackToTheirPoolAndTheStopEndsTheHint) {
+    constexpr int kArrow = 990001;  // a pool of the test's own
+    PoolManager::Ins().AddObjPool(kArrow, "Effect/Eff/DX/DX_Tap", 4);
+    struct Case {
+        Kind kind;
+        bool hintEnds;
+    };
+    for (Case c : {Case{Kind::DeActiveTipEffect, false}, Case{Kind::StopTip, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        fh::Cell cell(nullptr, 2, 3), other(nullptr, 2, 4);
+        // Three arrows, none below; a neighbour's arrow stays where it is.
+        for (host::Ref<host::Object>* arrow : {&cell.UpTipShow, &cell.LeftTipShow, &cell.RightTipShow, &other.UpTipShow})
+            *arrow = PoolManager::Ins().SpawnEffect(kArrow, true)->ref();
+        host::SequencePtr hint = loop->GetSequence();
+        hint->AppendDelay(10);
+        fh::HintSequences::Set(&cell, hint);
+        ASSERT_EQ(Out(kArrow), 4u);
+        if (c.kind == Kind::StopTip) rm->AddMessageToRenderList({c.kind, std::vector<fh::Cell*>{&cell}});
+        else rm->AddMessageToRenderList({c.kind, &cell});
+        Step(1);
+        EXPECT_EQ(Out(kArrow), 1u);
+        for (const host::Ref<host::Object>* arrow : {&cell.UpTipShow, &cell.DownTipShow, &cell.LeftTipShow, &cell.RightTipShow})
+            EXPECT_FALSE(*arrow);
+        ASSERT_TRUE(other.UpTipShow);
+        EXPECT_TRUE(other.UpTipShow->activeSelf());
+        EXPECT_EQ(hint->IsActive(), !c.hintEnds);
+        EXPECT_EQ(fh::HintSequences::Of(&cell) == nullptr, c.hintEnds);
+        fh::HintSequences::Stop(&cell);
+        PoolManager::Ins().DeSpawnEffect(other.UpTipShow.get(), 0);
+        Step(1);
+    }
 }
 
 TEST_F(RenderEffectsTest, ABeeWhoseTargetIsToItsLeftTurnsHalfAboutItsUpAxisFirst) {
