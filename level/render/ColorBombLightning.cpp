@@ -1,5 +1,6 @@
 #include "level/render/ColorBombLightning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -42,6 +43,17 @@ struct Beam {
     std::shared_ptr<bool> back = std::make_shared<bool>(false);
 };
 
+// The beam spans the line from the bomb to its moving end (in the line's own space, where the line
+// runs along x; its mesh is size.x long).
+void Stretch(const Beam& beam) {
+    host::MeshRenderer* r = beam.renderer.get();
+    if (!r || !beam.end) return;
+    const float length = std::max(beam.end->localPosition().x, 0.0f);
+    host::Object& body = r->object();
+    body.SetLocalPosition({length / 2, 0, 0});
+    body.SetLocalScale({length / std::max(r->size.x, 1e-4f), 1, 1});
+}
+
 Beam TakeBeam(const render::ColorBombExplode& m, Vec3 to) {
     Beam beam;
     PoolManager& pools = PoolManager::Ins();
@@ -66,6 +78,7 @@ Beam TakeBeam(const render::ColorBombExplode& m, Vec3 to) {
         beam.renderer = renderer->ref<host::MeshRenderer>();
     }
     if (end) beam.end = end->ref();
+    Stretch(beam);
     pools.DeSpawnEffect(fx, kLineLife, [offset, end = beam.end, back = beam.back] {
         *back = true;
         if (offset) offset->Kill(false);
@@ -117,7 +130,9 @@ void ThrowLine(const Payload& m, std::size_t i, bool looks, const std::weak_ptr<
     auto move = host::TweenVec3([end] { return *end; },
                                 [end, beam](Vec3 v) {
                                     *end = v;
-                                    if (beam.end && !*beam.back) beam.end->SetPosition(v);
+                                    if (*beam.back) return;
+                                    if (beam.end) beam.end->SetPosition(v);
+                                    Stretch(beam);
                                 },
                                 to, kEndSpeed);
     move->SpeedBased().Easing(host::Ease::Linear);
