@@ -577,6 +577,8 @@ void BuildDrawList(Engine& e, DrawList& out) {
                 d.picture = tex.picture;
                 d.shape = tex.shape;
                 d.label = tex.label.empty() && tex.picture.empty() ? " " : tex.label;
+                d.uvOffset = m->material.GetTextureOffset(Material::kMainTex);
+                d.uvScale = m->material.GetTextureScale(Material::kMainTex);
             } else if (auto* p = dynamic_cast<ParticleSystem*>(r)) {
                 if (p->IsStopped()) continue;
                 // One puff that grows and fades over the cycle.

@@ -39,6 +39,11 @@ struct DrawCommand {
     // box, with no rotation.
     bool quad = false;
     std::array<Vec2, 4> corners{};
+    // Picture: the part of the texture it shows, repeating past its edges (a material's "_MainTex"
+    // offset and scale); (0, 0) and (1, 1) show it once, as it is.
+    Vec2 uvOffset{0, 0};
+    Vec2 uvScale{1, 1};
+    bool Repeats() const { return uvOffset != Vec2{0, 0} || uvScale != Vec2{1, 1}; }
     // Text
     std::string text;             // UTF-8
     std::string font;             // content font name; the back-end resolves it to a system font

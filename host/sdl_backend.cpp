@@ -258,6 +258,8 @@ private:
     void FillRects(const SDL_FRect* rects, int count, SDL_Color c);
     void FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color c);
     void DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* texture);
+    // A picture whose texture offset or scale is set: one piece per repeat of the texture it shows.
+    void DrawRepeated(const DrawCommand& cmd, SDL_Texture* texture);
     // The picture stretched over a quadrilateral (canvas corners: lower-left first, counter-clockwise).
     void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX);
     // The texture of a text request, with its colour and the output scale; null when nothing shows.
@@ -535,7 +537,8 @@ void SdlBackend::Draw(const DrawCommand& cmd) {
     switch (cmd.kind) {
         case DrawKind::Rect: DrawRect(cmd); break;
         case DrawKind::Picture:
-            if (SDL_Texture* tex = Picture(cmd.picture)) cmd.quad ? DrawPictureQuad(cmd, tex) : DrawPicture(cmd, tex);
+            if (cmd.Repeats()) DrawRepeated(cmd, Picture(cmd.picture));
+            else if (SDL_Texture* tex = Picture(cmd.picture)) cmd.quad ? DrawPictureQuad(cmd, tex) : DrawPicture(cmd, tex);
             else DrawPlaceholder(cmd);
             break;
         case DrawKind::Text:
@@ -639,6 +642,69 @@ void SdlBackend::TexturedQuad(SDL_Texture* tex, const std::array<Vec2, 4>& corne
 void SdlBackend::DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* tex) {
     SDL_Color c = ToSdl(cmd.color);
     if (c.a != 0) TexturedQuad(tex, cmd.corners, c, cmd.flipX);
+}
+
+namespace {
+// One stretch of a repeating texture along one axis: where it lies on the picture (0..1) and which
+// part of the texture (0..1) it shows.
+struct Span {
+    float at0, at1, tex0, tex1;
+};
+
+// The spans of texture coordinates offset .. offset + scale, cut at every whole repeat. A scale near
+// zero shows nothing; a negative one runs the texture backwards.
+std::vector<Span> Spans(float offset, float scale) {
+    std::vector<Span> out;
+    if (!std::isfinite(offset) || !std::isfinite(scale) || std::fabs(scale) < 1e-4f) return out;
+    const float lo = std::min(offset, offset + scale), hi = std::max(offset, offset + scale);
+    // Far more repeats than pixels would only cost time.
+    if (hi - lo > 256) return out;
+    for (float k = std::floor(lo); k < hi; k += 1) {
+        const float u0 = std::max(lo, k), u1 = std::min(hi, k + 1);
+        if (u1 <= u0) continue;
+        float a0 = (u0 - offset) / scale, a1 = (u1 - offset) / scale;
+        float t0 = u0 - k, t1 = u1 - k;
+        if (a0 > a1) {
+            std::swap(a0, a1);
+            std::swap(t0, t1);
+        }
+        out.push_back({a0, a1, t0, t1});
+    }
+    return out;
+}
+}  // namespace
+
+void SdlBackend::DrawRepeated(const DrawCommand& cmd, SDL_Texture* tex) {
+    const Frame frame = FrameOf(cmd);
+    const SDL_Color c = ToSdl(cmd.color);
+    if (c.a == 0) return;
+    const float flip = cmd.flipX ? -1.0f : 1.0f;
+    // The picture's own point at (a, b), both 0..1 from its lower-left corner.
+    auto at = [&](float a, float b) { return Place(frame, {flip * (2 * a - 1) * frame.hw, (2 * b - 1) * frame.hh}); };
+    const std::vector<Span> across = Spans(cmd.uvOffset.x, cmd.uvScale.x);
+    // Texture v runs down the picture, and the offset moves it up.
+    const std::vector<Span> up = Spans(cmd.uvOffset.y, cmd.uvScale.y);
+    for (const Span& u : across)
+        for (const Span& v : up) {
+            const std::array<Vec2, 4> corners = {at(u.at0, v.at0), at(u.at1, v.at0), at(u.at1, v.at1), at(u.at0, v.at1)};
+            if (tex) {
+                const SDL_Vertex q[4] = {{ToSdlPoint(corners[0]), c, {u.tex0, 1 - v.tex0}},
+                                         {ToSdlPoint(corners[1]), c, {u.tex1, 1 - v.tex0}},
+                                         {ToSdlPoint(corners[2]), c, {u.tex1, 1 - v.tex1}},
+                                         {ToSdlPoint(corners[3]), c, {u.tex0, 1 - v.tex1}}};
+                const int idx[6] = {0, 1, 2, 0, 2, 3};
+                SDL_RenderGeometry(renderer_, tex, q, 4, idx, 6);
+                continue;
+            }
+            // A placeholder has no texels: each repeat shows its shape over the part it covers.
+            DrawCommand piece = cmd;
+            piece.quad = true;
+            piece.corners = corners;
+            piece.label = " ";
+            piece.uvOffset = {0, 0};
+            piece.uvScale = {1, 1};
+            DrawPlaceholder(piece);
+        }
 }
 
 void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {

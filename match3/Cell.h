@@ -5,6 +5,10 @@
 #include "match3/Direction.h"
 #include "match3/Element.h"
 
+namespace host {
+class Object;
+}
+
 namespace fh {
 
 class Board;
@@ -26,6 +30,9 @@ public:
     Cell* PreCell = nullptr;
     // Rotation about z of the flow arrow, kept for the view.
     float dirTipRotation = 0.0f;
+    // The hint's arrows around the cell, copies taken from the effect pools, or none. The hint's
+    // running sequence is kept beside them, by cell, in HintSequences.
+    host::Ref<host::Object> UpTipShow, DownTipShow, LeftTipShow, RightTipShow;
 
     Board* board = nullptr;
 

@@ -1,4 +1,4 @@
-// The special pieces' effects and pairings, and the colour bomb's lightning that converts pieces.
+// The special pieces' effects and pairings.
 #include "match3/SpecialRules.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "host/engine.h"
 #include "host/object_tweens.h"
 #include "host/tween.h"
+#include "level/render/ColorBombLightning.h"
 #include "level/render/RenderManager.h"
 #include "match3/Board.h"
 #include "match3/BombInfo.h"
@@ -208,30 +209,6 @@ void RocketAndArea(Board& board, Cell* cell1, Cell* cell2, bool grassFlag) {
                 if (c >= b->levelColStart && c <= b->levelColEnd) SpecialRules::RemoveCol(*b, row1, c, grassFlag, vh3);
         });
     });
-}
-
-// One lightning line reaches its piece: with a type to become, the piece is converted where it stands.
-void LineArrives(const render::ColorBombExplode& m, std::size_t i) {
-    if (m.type == ElementType::None || !m.board || i >= m.bombElementList.size()) return;
-    Board& board = *m.board;
-    Element* piece = m.bombElementList[i];
-    if (!piece || !board.Owns(piece)) return;
-    Cell* cell = piece->cell();
-    if (!cell || cell->element() != piece) return;
-    ElementType becomes = m.type;
-    if (becomes == ElementType::RandomVorHBomb)
-        becomes = ProcessTool::Random().Range(0, 2) == 0 ? ElementType::VerticalBomb : ElementType::HorizontalBomb;
-    const Held held(piece);
-    piece->setMoving(false);
-    piece->removed = false;
-    DealElementTool::RemoveElement(board, cell, false, true, false, Tuning().DropdelayTime, nullptr, becomes,
-                                   ElementType::ColorBomb, true);
-    // Held still until its own request sets it off. Compared with what it became: a random rocket
-    // is never the type asked for, and would otherwise be left free to fall or be swapped.
-    if (!cell->HaveBramble() && held.In(cell) && piece->type() == becomes) {
-        piece->setMoving(true);
-        piece->removed = true;
-    }
 }
 
 }  // namespace
@@ -439,10 +416,10 @@ void SpecialRules::RemoveColor(Board& board, int color, Cell* colorSelf, bool gr
     if (RenderManager* rm = RenderManager::Instance())
         rm->AddMessageToRenderList({RenderMessageType::ColorBombExplode, std::move(lightning)});
     else
-        PlayColorBombLightning(lightning);  // no queue to play it: the conversions still happen
+        color_bomb_lightning::Play(lightning, false);  // no queue to play it: the conversions still happen
 
     Board* b = &board;
-    const float wait = static_cast<float>(lines) * BeamInterval + 1.0f;
+    const float wait = static_cast<float>(lines) * color_bomb_lightning::kLineInterval + 1.0f;
     AfterLevelTime(board, wait, [b, colorSelf, grassFlag, list, taken, between] {
         if (Element* bomb = colorSelf ? colorSelf->element() : nullptr) {
             bomb->setMoving(false);
@@ -507,47 +484,6 @@ void SpecialRules::CombineExplode(Board& board, Element* elem1, Element* elem2, 
     }
 }
 
-void SpecialRules::PlayColorBombLightning(const render::ColorBombExplode& payload) {
-    if (!payload.board) return;
-    Board& board = *payload.board;
-    auto m = std::make_shared<render::ColorBombExplode>(payload);
-    const std::size_t count = m->bombList.size();
-    if (!UpdateManager::Instance() || !host::Engine::Running()) {
-        for (std::size_t i = 0; i < count; ++i) LineArrives(*m, i);
-        return;
-    }
-    std::weak_ptr<host::AliveToken> boardAlive = board.aliveToken();
-    auto throwLine = [m, boardAlive](std::size_t i) {
-        AudioManager::PlayOnce("booster_crown");
-        // The line's moving end travels from the bomb to the piece; it arrives when the move ends.
-        auto end = std::make_shared<host::Vec3>(m->selfPos);
-        auto move =
-            host::TweenVec3([end] { return *end; }, [end](host::Vec3 v) { *end = v; }, m->bombList[i], BeamSpeed);
-        move->SpeedBased().Easing(host::Ease::Linear);
-        move->WhenCompleted([m, i, boardAlive] {
-            if (!boardAlive.expired()) LineArrives(*m, i);
-        });
-        if (boardAlive.expired()) return;
-        host::Run(move, boardAlive.lock());
-        if (UpdateManager* um = UpdateManager::Instance()) um->AddTweenToList(move);
-    };
-    auto t = std::make_shared<float>(0.0f);
-    auto k = std::make_shared<int>(1);
-    auto next = std::make_shared<std::size_t>(0);
-    AddLevelJob(board, [t, k, next, count, throwLine](float dt) {
-        bool done = false;
-        if (*t > static_cast<float>(*k) * BeamInterval) {
-            *k += 1;
-            if (*next >= count)
-                done = true;
-            else
-                throwLine((*next)++);
-        }
-        *t += dt;
-        return done;
-    });
-}
-
 void InstallSpecialRules() {
     DealElementTool::RemoveRow = &SpecialRules::RemoveRow;
     DealElementTool::RemoveCol = &SpecialRules::RemoveCol;
@@ -555,9 +491,6 @@ void InstallSpecialRules() {
     DealElementTool::RemoveColor = &SpecialRules::RemoveColor;
     DealElementTool::FlyRemoveOneTarger = &SpecialRules::FlyRemoveOneTarger;
     DealElementTool::CombineExplode = &SpecialRules::CombineExplode;
-    RenderManager::SetKindHandler(RenderMessageType::ColorBombExplode, [](RenderManager&, const RenderMessageEvent& e) {
-        if (const auto* m = e.As<render::ColorBombExplode>()) SpecialRules::PlayColorBombLightning(*m);
-    });
 }
 
 }  // namespace fh

@@ -1,8 +1,8 @@
 #pragma once
 // The special pieces' effects and the pairings of two specials swapped together. Every effect only
 // chooses cells and times: it queues removal lists and render messages and never removes a piece
-// itself. InstallSpecialRules puts them into DealElementTool's entry points and plays the colour
-// bomb's lightning, whose arrivals turn pieces into specials.
+// itself. InstallSpecialRules puts them into DealElementTool's entry points. The colour bomb's
+// lightning, whose arrivals turn pieces into specials, is the render queue's (ColorBombLightning).
 #include <vector>
 
 namespace fh {
@@ -10,9 +10,6 @@ namespace fh {
 class Board;
 class Cell;
 class Element;
-namespace render {
-struct ColorBombExplode;
-}
 
 class SpecialRules final {
 public:
@@ -42,13 +39,6 @@ public:
     // Two specials swapped together; elem1 is the moved one.
     static void CombineExplode(Board& board, Element* elem1, Element* elem2, bool grassFlag);
 
-    // The colour bomb's lightning as the render queue plays it: one line every BeamInterval, the
-    // first after BeamInterval, each reaching its piece at BeamSpeed; with a type to become, the
-    // arrival converts the piece.
-    static void PlayColorBombLightning(const render::ColorBombExplode& payload);
-
-    static constexpr float BeamInterval = 0.06f;
-    static constexpr float BeamSpeed = 9.0f;  // units a second
     static constexpr int AllRings = 12;
     static constexpr float RingInterval = 0.07f;
 };

@@ -345,16 +345,6 @@ void Play(const RenderMessageEvent& e, const Prepared& before) {
         case Kind::CombinBeesExplode: Explosion(e, "boosters_bee_double", false, EffectType::CombinBees); break;
         case Kind::CombinAreaAndVHExplode: Explosion(e, "boosters_bomb_double", false, EffectType::CombinAreaAndVH); break;
         case Kind::VHExploed: Explosion(e, nullptr, false, EffectType::CombinColorBomb); break;
-        case Kind::ColorBombExplode:
-            if (const auto* m = e.As<render::ColorBombExplode>(); m && m->board) {
-                const float n = static_cast<float>(m->bombList.size());
-                host::Ref<host::Object> container = m->board->container;
-                const Vec3 self = m->selfPos;
-                Burst(Id(EffectType::ColorBomb), container.get(), self, n * 0.06f + 0.8f);
-                Later(n * 0.06f + 0.8f,
-                      [container, self] { Burst(Id(EffectType::ColorBombDestroy), container.get(), self, 1); });
-            }
-            break;
         case Kind::RemoveElement:
             if (const auto* m = e.As<render::RemoveElement>()) {
                 const int id = m->type;

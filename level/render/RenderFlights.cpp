@@ -195,72 +195,6 @@ void Bee(const render::SingleBeeExplod& m) {
     else pools.DeSpawnEffect(fx, 0);
 }
 
-// The colour bomb's lines: one every 0.06 s from the bomb to each target, the moving end "AAA" at
-// 9 units a second, the textured beam stretching with the time since the line left.
-void Lightning(const render::ColorBombExplode& m) {
-    if (!m.board || m.bombList.empty()) return;
-    UpdateManager* um = UpdateManager::Instance();
-    if (!um) return;
-    host::Ref<host::Object> container = m.board->container;
-    const Vec3 self = m.selfPos;
-    const std::vector<Vec3> targets = m.bombList;
-    const bool plain = static_cast<int>(m.type) == -1 || m.type == ElementType::None;
-    float t = 0;
-    int k = 1;
-    std::size_t i = 0;
-    um->AddUpdateToManager(MakeAction([=](float dt) mutable {
-        if (t > k * 0.06f) {
-            ++k;
-            if (i >= targets.size()) return true;
-            const Vec3 p = targets[i];
-            const std::size_t thrown = ++i;
-            PoolManager& pools = PoolManager::Ins();
-            if (pools.HasPool(Id(EffectType::ShanDian))) {
-                if (host::Object* fx = pools.SpawnEffect(Id(EffectType::ShanDian), container.get(), true)) {
-                    render_effects::PlainSound("booster_crown");
-                    fx->SetActive(false);
-                    host::Object* end = fx->FindDescendant("AAA");
-                    if (end) end->SetLocalPosition({});
-                    fx->SetPosition(self);
-                    const Vec3 d = p - self;
-                    fx->SetLocalEulerAngles({0, 0, std::atan2(d.y, d.x) * 57.29578f});
-                    fx->SetActive(true);
-                    host::MeshRenderer* beam = fx->GetInChildren<host::MeshRenderer>(true);
-                    host::TweenPtr offset;
-                    if (beam) {
-                        beam->material.SetTextureOffset(host::Material::kMainTex, {17, 0});
-                        offset = ExtendMethod::DOGameTweenOffset(*beam, {19, 0}, 2);
-                        offset->Easing(host::Ease::Linear).Loop(-1, host::LoopMode::Restart);
-                    }
-                    host::Ref<host::Object> endRef = end ? end->ref() : host::Ref<host::Object>();
-                    pools.DeSpawnEffect(fx, 0.8f, [offset, endRef] {
-                        if (offset) offset->Kill(false);
-                        if (endRef) endRef->SetLocalPosition({});
-                    });
-                    if (end) {
-                        auto move = ExtendMethod::DOGameTweenMove(*end, p, 9);
-                        move->SpeedBased().Easing(host::Ease::Linear);
-                        host::Ref<host::MeshRenderer> beamRef = beam ? beam->ref<host::MeshRenderer>() : host::Ref<host::MeshRenderer>();
-                        auto since = std::make_shared<float>(0.0f);
-                        move->WhenUpdated([beamRef, since] {
-                            *since += host::Time().deltaTime;
-                            if (beamRef) beamRef->material.SetTextureScale(host::Material::kMainTex, {*since, 1});
-                        });
-                        const std::size_t n = targets.size();
-                        move->WhenCompleted([container, p, plain, n, thrown] {
-                            if (plain)
-                                render_effects::Burst(Id(EffectType::ShanDianAttack), container.get(), p,
-                                                      static_cast<float>(n - thrown) * 0.06f + 0.8f);
-                        });
-                    }
-                }
-            }
-        }
-        t += dt;
-        return false;
-    }));
-}
-
 // The pieces a reshuffle moves: those of the active area's open cells, jewels, chests and shells
 // staying where they are.
 template <class F>
@@ -469,9 +403,6 @@ bool PlayLook(RenderManager& rm, const RenderMessageEvent& e) {
             return true;
         case RenderMessageType::SingleBeeExplod:
             if (const auto* m = e.As<render::SingleBeeExplod>()) Bee(*m);
-            return true;
-        case RenderMessageType::ColorBombExplode:
-            if (const auto* m = e.As<render::ColorBombExplode>()) Lightning(*m);
             return true;
         case RenderMessageType::RefreshElement:
             if (const auto* b = e.As<Board*>(); b && *b) ReshuffleGather(**b);

@@ -25,7 +25,7 @@ void CollectVase(const RenderMessageEvent& e);
 void MergeIntoSpecial(const RenderMessageEvent& e);
 
 // The flights that are looks only: leftover moves (36), the bee (39), the skill power (44) and the
-// skill attack (45), the glove (53) and the colour bomb's lightning lines (16). False for other kinds.
+// skill attack (45) and the glove (53). False for other kinds.
 bool PlayLook(RenderManager& rm, const RenderMessageEvent& e);
 
 }  // namespace render_flights

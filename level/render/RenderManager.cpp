@@ -7,8 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/pool/PoolManager.h"
+#include "host/object.h"
 #include "host/templates.h"
 #include "level/controller/GameLogic.h"
+#include "level/render/ColorBombLightning.h"
 #include "level/render/ObstacleLooks.h"
 #include "level/render/RenderEffects.h"
 #include "level/render/RenderFlights.h"
@@ -74,11 +77,28 @@ void RenderManager::Send(RenderMessageType type, std::any payload) {
 void RenderManager::AddMessageToRenderList(RenderMessageEvent e) { renderMessageList.push_back(std::move(e)); }
 
 namespace {
+// Any hint arrow of the cell goes back to its pool at once, and the cell forgets it.
+void ArrowsBack(Cell& cell) {
+    for (host::Ref<host::Object>* arrow : {&cell.UpTipShow, &cell.DownTipShow, &cell.LeftTipShow, &cell.RightTipShow}) {
+        if (host::Object* a = arrow->get()) {
+            a->SetActive(false);
+            PoolManager::Ins().DeSpawnEffect(a, 0);
+        }
+        arrow->reset();
+    }
+}
+
 // The hint's stop and the book's side change state before their looks play.
 void HintState(const RenderMessageEvent& e) {
     if (e.type == RenderMessageType::StopTip) {
         if (const auto* cells = e.As<std::vector<Cell*>>())
-            for (const Cell* cell : *cells) HintSequences::Stop(cell);
+            for (Cell* cell : *cells) {
+                if (!cell) continue;
+                HintSequences::Stop(cell);
+                ArrowsBack(*cell);
+            }
+    } else if (e.type == RenderMessageType::DeActiveTipEffect) {
+        if (Cell* const* cell = e.As<Cell*>(); cell && *cell) ArrowsBack(**cell);
     } else if (e.type == RenderMessageType::ControllBook) {
         if (const bool* open = e.As<bool>())
             if (SkillManager* skills = SkillManager::Instance()) skills->bookShownOpen = *open;
@@ -111,6 +131,9 @@ bool RenderManager::Play(const RenderMessageEvent& e) {
             break;
         case RenderMessageType::CreateOneMoveToBomb:
             render_flights::MergeIntoSpecial(e);
+            break;
+        case RenderMessageType::ColorBombExplode:
+            if (const auto* m = e.As<render::ColorBombExplode>()) color_bomb_lightning::Play(*m, true);
             break;
         default: {
             // The look reads its piece first: the state handler may destroy it.

@@ -437,6 +437,51 @@ TEST_F(SdlBackendTest, PicturesLoadWithTintAndFlip) {
     }
 }
 
+// A texture offset or scale shows that part of the texture, repeating past its edges; the picture
+// is blue on its left half and yellow on its right.
+TEST_F(SdlBackendTest, TextureOffsetAndScaleRepeatThePicture) {
+    TempDir content;
+    ASSERT_TRUE(WriteTwoColourPicture(content));
+    ScopedContentRoot root(content.path());
+    const Rgb blue{0, 0, 255}, yellow{255, 255, 0};
+    struct Case {
+        const char* what;
+        Vec2 offset, scale;
+        std::vector<Rgb> eighths;  // colours at the middle of each eighth of the width
+    };
+    const std::vector<Case> cases = {
+        {"as it is", {0, 0}, {1, 1}, {blue, blue, blue, blue, yellow, yellow, yellow, yellow}},
+        {"twice", {0, 0}, {2, 1}, {blue, blue, yellow, yellow, blue, blue, yellow, yellow}},
+        {"half a repeat on", {0.5f, 0}, {1, 1}, {yellow, yellow, yellow, yellow, blue, blue, blue, blue}},
+        {"far on, a quarter", {17.25f, 0}, {0.5f, 1}, {blue, blue, blue, blue, yellow, yellow, yellow, yellow}},
+        {"backwards", {1, 0}, {-1, 1}, {yellow, yellow, yellow, yellow, blue, blue, blue, blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cmd = PictureCmd("Sprites/Two", {100, 100, 400, 200}, Color::White());
+        cmd.uvOffset = c.offset;
+        cmd.uvScale = c.scale;
+        Image img = Shot({cmd});
+        for (int i = 0; i < 8; ++i) {
+            const int x = 100 + 25 + 50 * i;
+            EXPECT_TRUE(Near(img.At(x, 200), c.eighths[static_cast<std::size_t>(i)])) << i << Show(img.At(x, 200));
+        }
+        EXPECT_TRUE(Near(img.At(90, 200), kClear)) << "nothing outside";
+        EXPECT_TRUE(Near(img.At(510, 200), kClear)) << "nothing outside";
+    }
+}
+
+// A placeholder has no texels: each repeat shows its shape, so three repeats show three outlined boxes.
+TEST_F(SdlBackendTest, ARepeatedPlaceholderShowsItsShapeOncePerRepeat) {
+    const Rgb fill{230, 128, 26}, edge{fill.r * 55 / 100, fill.g * 55 / 100, fill.b * 55 / 100};
+    DrawCommand cmd = PictureCmd("Sprites/Element/Crystal", {100, 100, 480, 200}, {230 / 255.0f, 128 / 255.0f, 26 / 255.0f, 1});
+    cmd.shape = PlaceholderShape::Box;
+    cmd.uvScale = {3, 1};
+    Image img = Shot({cmd});
+    for (int x : {101, 259, 261, 419, 421, 579}) EXPECT_TRUE(Near(img.At(x, 200), edge, 6)) << x << Show(img.At(x, 200));
+    for (int x : {180, 340, 500}) EXPECT_TRUE(Near(img.At(x, 200), fill)) << x << Show(img.At(x, 200));
+}
+
 TEST_F(SdlBackendTest, RectsTurnCounterClockwiseAboutTheirCentre) {
     auto cmd = RectCmd({260, 540, 200, 200}, {1, 0, 0, 1});
     cmd.rotationDeg = 30;

@@ -108,6 +108,12 @@ TEST_F(RenderersTest, AMeshPartDrawsItsMainTextureTintedByItsMaterialAmongTheSpr
     EXPECT_EQ(m.GetTextureOffset("_MainTex"), (Vec2{0.25f, 0}));
     EXPECT_EQ(m.GetTextureScale("_MainTex"), (Vec2{2, 1}));
     EXPECT_EQ(m.GetTextureScale("_Other"), (Vec2{1, 1}));
+    // The main texture's offset and scale go with the picture; sprites show theirs as they are.
+    EXPECT_EQ(d.uvOffset, (Vec2{0.25f, 0}));
+    EXPECT_EQ(d.uvScale, (Vec2{2, 1}));
+    EXPECT_TRUE(d.Repeats());
+    EXPECT_FALSE(commands[0].Repeats());
+    EXPECT_FALSE(commands[2].Repeats());
 }
 
 TEST_F(RenderersTest, EveryMeshPartHasAMaterialOfItsOwn) {

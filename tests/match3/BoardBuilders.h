@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level/controller/LevelData.h"
+#include "match3/DealElementTool.h"
 #include "match3/GameLogicState.h"
 #include "match3/ProcessTool.h"
 
@@ -24,6 +25,16 @@ struct RuleCallRecord {
     RuleCallRecord(const RuleCallRecord&) = delete;
     RuleCallRecord& operator=(const RuleCallRecord&) = delete;
 };
+
+// Takes the special pieces' rules out of DealElementTool's entry points again.
+inline void UninstallSpecialRules() {
+    fh::DealElementTool::RemoveRow = nullptr;
+    fh::DealElementTool::RemoveCol = nullptr;
+    fh::DealElementTool::RemoveArea = nullptr;
+    fh::DealElementTool::RemoveColor = nullptr;
+    fh::DealElementTool::FlyRemoveOneTarger = nullptr;
+    fh::DealElementTool::CombineExplode = nullptr;
+}
 
 // A w x h record with one area over the whole grid; `map` is row-major from the bottom row.
 inline fh::BoardData Record(int w, int h, std::vector<int> map) {

@@ -37,11 +37,7 @@ protected:
         Step(1);
     }
     void TearDown() override {
-        fh::DealElementTool::RemoveRow = nullptr;
-        fh::DealElementTool::RemoveCol = nullptr;
-        fh::DealElementTool::RemoveArea = nullptr;
-        fh::DealElementTool::RemoveColor = nullptr;
-        fh::DealElementTool::FlyRemoveOneTarger = nullptr;
+        board_test::UninstallSpecialRules();
         CoreTest::TearDown();
     }
     // A w x h board of the given map (no ready match is looked for).

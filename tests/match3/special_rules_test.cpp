@@ -158,12 +158,7 @@ protected:
     void TearDown() override {
         ProcessTool::rules() = {};
         ProcessTool::calls.clear();
-        DealElementTool::RemoveRow = nullptr;
-        DealElementTool::RemoveCol = nullptr;
-        DealElementTool::RemoveArea = nullptr;
-        DealElementTool::RemoveColor = nullptr;
-        DealElementTool::FlyRemoveOneTarger = nullptr;
-        DealElementTool::CombineExplode = nullptr;
+        board_test::UninstallSpecialRules();
         fh::RenderManager::SetKindHandler(RenderMessageType::ColorBombExplode, nullptr);
         Tuning() = savedTuning;
         CoreTest::TearDown();

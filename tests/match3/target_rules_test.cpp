@@ -91,12 +91,7 @@ protected:
     static void ClearSeams() {
         fh::LogicStep::CreateBombWhenFinish = nullptr;
         fh::LogicStep::CreateGold = nullptr;
-        fh::DealElementTool::RemoveRow = nullptr;
-        fh::DealElementTool::RemoveCol = nullptr;
-        fh::DealElementTool::RemoveArea = nullptr;
-        fh::DealElementTool::RemoveColor = nullptr;
-        fh::DealElementTool::FlyRemoveOneTarger = nullptr;
-        fh::DealElementTool::CombineExplode = nullptr;
+        board_test::UninstallSpecialRules();
     }
 
     // A w x h board of the given map, bottom row first; no ready match is looked for.

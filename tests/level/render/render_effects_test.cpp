@@ -25,6 +25,7 @@
 #include "match3/Cell.h"
 #include "match3/MatchRules.h"
 #include "match3/ProcessTool.h"
+#include "match3/RemoveCheckInfo.h"
 
 namespace {
 
@@ -349,18 +350,57 @@ TEST_F(RenderEffectsTest, AColourBombThrowsItsLinesEverySixHundredthsAndEndsAtIt
                                                          static_cast<fh::ElementType>(-1))});
     auto out = [](fh::EffectType t) { return PoolManager::Ins().Pool(static_cast<int>(t))->PrefabActiveList.size(); };
     std::vector<float> lines;
-    float destroyedAt = -1;
+    float destroyedAt = -1, bombBackAt = -1;
     for (int f = 1; f <= 70; ++f) {
         const std::size_t before = out(fh::EffectType::ShanDian);
         Step(1);
         if (out(fh::EffectType::ShanDian) > before) lines.push_back(static_cast<float>(f) / 64.0f);
         if (destroyedAt < 0 && out(fh::EffectType::ColorBombDestroy) > 0) destroyedAt = static_cast<float>(f) / 64.0f;
+        if (bombBackAt < 0 && out(fh::EffectType::ColorBomb) == 0) bombBackAt = static_cast<float>(f) / 64.0f;
     }
     ASSERT_EQ(lines.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(lines[i], 0.06f * static_cast<float>(i + 1), 2.0f / 64.0f) << i;
     EXPECT_NEAR(destroyedAt, 0.98f, 2.0f / 64.0f);
+    EXPECT_NEAR(bombBackAt, 0.98f, 2.0f / 64.0f) << "the bomb's own effect goes back as the destroy burst comes";
+    EXPECT_EQ(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ColorBombDestroy))->PrefabActiveList.front()->position(),
+              (host::Vec3{0, 0, 0}));
     // Each line's end reaches its target at 9 units a second and bursts there (a plain colour bomb).
     EXPECT_GE(PoolManager::Ins().Pool(static_cast<int>(fh::EffectType::ShanDianAttack))->PrefabActiveList.size(), 1u);
+}
+
+// A cell's hint arrows go back to their pool at once and the cell forgets them; the hint's stop (31)
+// also ends the cell's hint sequence, the arrows' own message (22) leaves it running.
+TEST_F(RenderEffectsTest, HintArrowsGoBackToTheirPoolAndTheStopEndsTheHint) {
+    constexpr int kArrow = 990001;  // a pool of the test's own
+    PoolManager::Ins().AddObjPool(kArrow, "Effect/Eff/DX/DX_Tap", 4);
+    struct Case {
+        Kind kind;
+        bool hintEnds;
+    };
+    for (Case c : {Case{Kind::DeActiveTipEffect, false}, Case{Kind::StopTip, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        fh::Cell cell(nullptr, 2, 3), other(nullptr, 2, 4);
+        // Three arrows, none below; a neighbour's arrow stays where it is.
+        for (host::Ref<host::Object>* arrow : {&cell.UpTipShow, &cell.LeftTipShow, &cell.RightTipShow, &other.UpTipShow})
+            *arrow = PoolManager::Ins().SpawnEffect(kArrow, true)->ref();
+        host::SequencePtr hint = loop->GetSequence();
+        hint->AppendDelay(10);
+        fh::HintSequences::Set(&cell, hint);
+        ASSERT_EQ(Out(kArrow), 4u);
+        if (c.kind == Kind::StopTip) rm->AddMessageToRenderList({c.kind, std::vector<fh::Cell*>{&cell}});
+        else rm->AddMessageToRenderList({c.kind, &cell});
+        Step(1);
+        EXPECT_EQ(Out(kArrow), 1u);
+        for (const host::Ref<host::Object>* arrow : {&cell.UpTipShow, &cell.DownTipShow, &cell.LeftTipShow, &cell.RightTipShow})
+            EXPECT_FALSE(*arrow);
+        ASSERT_TRUE(other.UpTipShow);
+        EXPECT_TRUE(other.UpTipShow->activeSelf());
+        EXPECT_EQ(hint->IsActive(), !c.hintEnds);
+        EXPECT_EQ(fh::HintSequences::Of(&cell) == nullptr, c.hintEnds);
+        fh::HintSequences::Stop(&cell);
+        PoolManager::Ins().DeSpawnEffect(other.UpTipShow.get(), 0);
+        Step(1);
+    }
 }
 
 TEST_F(RenderEffectsTest, ABeeWhoseTargetIsToItsLeftTurnsHalfAboutItsUpAxisFirst) {
