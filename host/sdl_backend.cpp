@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/backend.h"
@@ -35,9 +36,11 @@ namespace {
 constexpr int kWindowWidth = 450;
 constexpr int kWindowHeight = 800;
 constexpr float kOutlineWidth = 2.0f;
-// Bounds of the caches: text textures are many and small, fonts few.
-constexpr std::size_t kMaxTextTextures = 512;
-constexpr std::size_t kMaxTextPixels = 16u * 1024u * 1024u;
+// Bounds of the caches: text and shape textures are many and small, fonts few.
+constexpr std::size_t kMaxCachedTextures = 512;
+constexpr std::size_t kMaxCachedPixels = 16u * 1024u * 1024u;
+// A shape bigger than this on a side is drawn as triangles each frame rather than kept.
+constexpr int kMaxShapeSide = 2048;
 constexpr std::size_t kMaxFonts = 64;
 constexpr int kMaxFontPixels = 400;
 
@@ -167,31 +170,32 @@ Key MapKey(SDL_Keycode k) {
     }
 }
 
-struct TextTexture {
+struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;  // output pixels
 };
 
-// Rendered text by everything that shapes it, least recently used first out. Textures are white;
-// colour and fade come from the texture's colour and alpha modulation, so fades do not re-render.
-class TextCache final {
+// Rendered text or placeholder shapes by everything that shapes them, least recently used first out.
+// Text textures are white; colour and fade come from the texture's colour and alpha modulation, so
+// fades do not re-render.
+class TextureCache final {
 public:
-    TextCache() = default;
-    TextCache(const TextCache&) = delete;
-    TextCache& operator=(const TextCache&) = delete;
-    ~TextCache() { Clear(); }
+    TextureCache() = default;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache() { Clear(); }
 
-    const TextTexture* Find(const std::string& key) {
+    const CachedTexture* Find(const std::string& key) {
         auto it = index_.find(key);
         if (it == index_.end()) return nullptr;
         entries_.splice(entries_.begin(), entries_, it->second);
         return &it->second->second;
     }
-    const TextTexture* Put(const std::string& key, TextTexture t) {
+    const CachedTexture* Put(const std::string& key, CachedTexture t) {
         entries_.emplace_front(key, t);
         index_[key] = entries_.begin();
         pixels_ += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
-        while (entries_.size() > 1 && (entries_.size() > kMaxTextTextures || pixels_ > kMaxTextPixels)) {
+        while (entries_.size() > 1 && (entries_.size() > kMaxCachedTextures || pixels_ > kMaxCachedPixels)) {
             auto& back = entries_.back();
             pixels_ -= static_cast<std::size_t>(back.second.w) * static_cast<std::size_t>(back.second.h);
             SDL_DestroyTexture(back.second.texture);
@@ -208,7 +212,7 @@ public:
     }
 
 private:
-    using Entry = std::pair<std::string, TextTexture>;
+    using Entry = std::pair<std::string, CachedTexture>;
     std::list<Entry> entries_;
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     std::size_t pixels_ = 0;
@@ -251,17 +255,18 @@ private:
     void DrawPlaceholder(const DrawCommand& cmd);
     void DrawText(const TextRequest& req);
     void FillConvex(const std::vector<SDL_FPoint>& pts, SDL_Color c);
+    void FillRects(const SDL_FRect* rects, int count, SDL_Color c);
     void FillRing(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color c);
     void DrawPictureQuad(const DrawCommand& cmd, SDL_Texture* texture);
     // The picture stretched over a quadrilateral (canvas corners: lower-left first, counter-clockwise).
     void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX);
     // The texture of a text request, with its colour and the output scale; null when nothing shows.
-    const TextTexture* RenderedText(const TextRequest& req, SDL_Color& c, float& scale);
+    const CachedTexture* RenderedText(const TextRequest& req, SDL_Color& c, float& scale);
     void DrawTextOn(const TextRequest& req, const Frame& frame);
     std::vector<SDL_FPoint> ToSdlPoints(const std::vector<Vec2>& local, const Frame& frame) const;
     SDL_Texture* Picture(const std::string& name);
     TTF_Font* Font(const std::string& path, int px);
-    const TextTexture* TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
+    const CachedTexture* TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
                                TextAlign align);
     SDL_Surface* LayoutText(const std::string& text, const std::string& font, int px, int wrapPx,
                             TextAlign align);
@@ -282,7 +287,14 @@ private:
     std::unordered_map<std::string, SDL_Texture*> pictures_;  // null: missing (looked up once)
     std::unordered_map<std::string, TTF_Font*> fonts_;        // "path#px"; null: cannot be opened
     std::set<std::string> fontErrorsLogged_;
-    TextCache texts_;
+    TextureCache texts_;
+    // Placeholder shapes kept as textures: triangles cost the software renderer far more per pixel
+    // than a copy. A shape gets its texture once drawn at one size in two frames running, so one
+    // whose size animates every frame is drawn as triangles, not re-rendered into a texture each time.
+    TextureCache shapes_;
+    std::unordered_set<std::string> shapesSeen_, shapesSeenBefore_;
+    const CachedTexture* ShapeTexture(PlaceholderShape shape, float hw, float hh, float outline, float scale,
+                                      SDL_Color fill, SDL_Color edge);
 
     std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
     std::unordered_map<SDL_FingerID, int> fingers_;  // SDL's finger ids to the game's small ones
@@ -344,6 +356,7 @@ bool SdlBackend::Init(const std::string& title, bool offscreen) {
 SdlBackend::~SdlBackend() {
     ui_.reset();  // its texture belongs to the renderer
     texts_.Clear();
+    shapes_.Clear();
     for (auto& [name, tex] : pictures_)
         if (tex) SDL_DestroyTexture(tex);
     pictures_.clear();
@@ -478,6 +491,8 @@ void SdlBackend::Present(const DrawList& list) {
     DrawFrame(list);
     last_ = list;
     presented_ = true;
+    std::swap(shapesSeenBefore_, shapesSeen_);
+    shapesSeen_.clear();
     SDL_RenderPresent(renderer_);
 }
 
@@ -487,9 +502,9 @@ void SdlBackend::DrawFrame(const DrawList& list) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Color c = ToSdl(list.clearColor);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    c.a = 255;
     SDL_FRect canvas{0, 0, kCanvasWidth, kCanvasHeight};
-    SDL_RenderFillRectF(renderer_, &canvas);
+    FillRects(&canvas, 1, c);
     for (const auto& cmd : list.commands) Draw(cmd);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (ui_) ui_->Draw();
@@ -567,13 +582,20 @@ void SdlBackend::FillRing(const std::vector<SDL_FPoint>& outer, const std::vecto
                        static_cast<int>(idx.size()));
 }
 
+void SdlBackend::FillRects(const SDL_FRect* rects, int count, SDL_Color c) {
+    // Opaque needs no blending, and the software renderer fills unblended rectangles many times faster.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectsF(renderer_, rects, count);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlBackend::DrawRect(const DrawCommand& cmd) {
     SDL_Color c = ToSdl(cmd.color);
     if (c.a == 0) return;
     if (cmd.rotationDeg == 0) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_FRect r = ToSdlRect(cmd.rect);
-        SDL_RenderFillRectF(renderer_, &r);
+        FillRects(&r, 1, c);
         return;
     }
     FillConvex(ToSdlPoints(ShapeOutline(PlaceholderShape::Box, cmd.rect.w / 2, cmd.rect.h / 2, 0), FrameOf(cmd)), c);
@@ -632,9 +654,36 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
     SDL_RenderGetScale(renderer_, &scale, &scaleY);
     float outline = scale > 0 && scale < 1 ? kOutlineWidth / scale : kOutlineWidth;
     bool outlined = std::min(hw, hh) > outline * 2;
-    auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? outline : 0), frame);
-    FillConvex(inner, fill);
-    if (outlined) FillRing(ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, 0), frame), inner, edge);
+    if (cmd.shape == PlaceholderShape::Box && !cmd.quad && cmd.rotationDeg == 0) {
+        // An upright box is rectangles, which every renderer fills fastest.
+        const SDL_FRect all = ToSdlRect(cmd.rect);
+        const float o = outlined ? outline : 0;
+        const SDL_FRect inside{all.x + o, all.y + o, all.w - 2 * o, all.h - 2 * o};
+        FillRects(&inside, 1, fill);
+        if (outlined) {
+            const SDL_FRect sides[4] = {{all.x, all.y, all.w, o},
+                                        {all.x, all.y + all.h - o, all.w, o},
+                                        {all.x, all.y + o, o, all.h - 2 * o},
+                                        {all.x + all.w - o, all.y + o, o, all.h - 2 * o}};
+            FillRects(sides, 4, edge);
+        }
+    } else if (const CachedTexture* t = ShapeTexture(cmd.shape, hw, hh, outlined ? outline : 0, scale, fill, edge)) {
+        SDL_SetTextureAlphaMod(t->texture, fill.a);
+        if (cmd.quad) {
+            TexturedQuad(t->texture, cmd.corners, SDL_Color{255, 255, 255, 255}, false);
+        } else {
+            // The texture at its own size on whole output pixels: an unscaled copy is the fast one.
+            SDL_FRect dst = ToSdlRect(cmd.rect);
+            const float cx = (dst.x + dst.w / 2) * scale, cy = (dst.y + dst.h / 2) * scale;
+            dst = {std::round(cx - static_cast<float>(t->w) / 2) / scale, std::round(cy - static_cast<float>(t->h) / 2) / scale,
+                   static_cast<float>(t->w) / scale, static_cast<float>(t->h) / scale};
+            SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -cmd.rotationDeg, nullptr, SDL_FLIP_NONE);
+        }
+    } else {
+        auto inner = ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, outlined ? outline : 0), frame);
+        FillConvex(inner, fill);
+        if (outlined) FillRing(ToSdlPoints(ShapeOutline(cmd.shape, hw, hh, 0), frame), inner, edge);
+    }
 
     std::string label = cmd.label.empty() ? ShortLabel(cmd.picture) : cmd.label;
     std::size_t chars = std::max<std::size_t>(DecodeUtf8(label).size(), 1);
@@ -666,6 +715,59 @@ void SdlBackend::DrawPlaceholder(const DrawCommand& cmd) {
     DrawText({&label, &kLabelFont, size, TextAlign::Center, false, cmd.rect, cmd.rotationDeg, ink});
 }
 
+// The shape in its colours, opaque, filling a texture of its size in output pixels; null while it is
+// first seen so, or when it is too big to keep. The colours are baked in (the window's own format, no
+// colour modulation) since that is the copy the software renderer does fastest; fades use alpha.
+const CachedTexture* SdlBackend::ShapeTexture(PlaceholderShape shape, float hw, float hh, float outline, float scale,
+                                              SDL_Color fill, SDL_Color edge) {
+    const int w = std::max(1, static_cast<int>(std::lround(2 * hw * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(2 * hh * scale)));
+    const int most = std::min(kMaxShapeSide, maxTextureSide_);
+    if (w > most || h > most) return nullptr;
+    std::string key = std::to_string(static_cast<int>(shape));
+    key += '\x1f' + std::to_string(w) + '\x1f' + std::to_string(h) + '\x1f' + std::to_string(std::lround(outline * scale * 16));
+    key += '\x1f' + std::to_string((fill.r << 16) | (fill.g << 8) | fill.b) + '\x1f' +
+           std::to_string((edge.r << 16) | (edge.g << 8) | edge.b);
+    if (const CachedTexture* hit = shapes_.Find(key)) return hit;
+    const bool seen = shapesSeenBefore_.count(key) > 0 || shapesSeen_.count(key) > 0;
+    if (!seen) {
+        shapesSeen_.insert(std::move(key));
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    // Transparent of the edge's own colour, so filtering at the border does not darken it.
+    const SDL_Color rim = outline > 0 ? edge : fill;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, rim.r, rim.g, rim.b, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const float sx = static_cast<float>(w) / (2 * hw), sy = static_cast<float>(h) / (2 * hh);
+    auto toTexture = [&](const std::vector<Vec2>& local) {
+        std::vector<SDL_FPoint> out;
+        out.reserve(local.size());
+        for (Vec2 p : local) out.push_back({static_cast<float>(w) / 2 + p.x * sx, static_cast<float>(h) / 2 - p.y * sy});
+        return out;
+    };
+    auto inner = toTexture(ShapeOutline(shape, hw, hh, outline));
+    FillConvex(inner, SDL_Color{fill.r, fill.g, fill.b, 255});
+    if (outline > 0) FillRing(toTexture(ShapeOutline(shape, hw, hh, 0)), inner, SDL_Color{edge.r, edge.g, edge.b, 255});
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    else SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return shapes_.Put(key, CachedTexture{tex, w, h});
+}
+
 // ---- text ----
 
 TTF_Font* SdlBackend::Font(const std::string& path, int px) {
@@ -678,18 +780,18 @@ TTF_Font* SdlBackend::Font(const std::string& path, int px) {
     return font;
 }
 
-const TextTexture* SdlBackend::TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
+const CachedTexture* SdlBackend::TextFor(const std::string& text, const std::string& font, int px, int wrapPx,
                                        TextAlign align) {
     std::string key = font;
     key += '\x1f';
     key += text;
     key += '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrapPx) + '\x1f' +
            std::to_string(static_cast<int>(align));
-    if (const TextTexture* hit = texts_.Find(key)) return hit;
+    if (const CachedTexture* hit = texts_.Find(key)) return hit;
     SDL_Surface* surface = LayoutText(text, font, px, wrapPx, align);
     if (!surface) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    TextTexture t{tex, surface->w, surface->h};
+    CachedTexture t{tex, surface->w, surface->h};
     SDL_FreeSurface(surface);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -858,7 +960,7 @@ SDL_Surface* SdlBackend::LayoutText(const std::string& text, const std::string& 
     return out;
 }
 
-const TextTexture* SdlBackend::RenderedText(const TextRequest& req, SDL_Color& c, float& scale) {
+const CachedTexture* SdlBackend::RenderedText(const TextRequest& req, SDL_Color& c, float& scale) {
     if (!ttfStarted_ || req.text->empty() || !(req.fontSize > 0)) return nullptr;
     c = ToSdl(req.color);
     if (c.a == 0) return nullptr;
@@ -875,7 +977,7 @@ const TextTexture* SdlBackend::RenderedText(const TextRequest& req, SDL_Color& c
 void SdlBackend::DrawText(const TextRequest& req) {
     SDL_Color c;
     float scale = 1;
-    const TextTexture* t = RenderedText(req, c, scale);
+    const CachedTexture* t = RenderedText(req, c, scale);
     if (!t) return;
     float w = static_cast<float>(t->w) / scale, h = static_cast<float>(t->h) / scale;
     SDL_FRect box = ToSdlRect(req.rect);
@@ -893,7 +995,7 @@ void SdlBackend::DrawText(const TextRequest& req) {
 void SdlBackend::DrawTextOn(const TextRequest& req, const Frame& frame) {
     SDL_Color c;
     float scale = 1;
-    const TextTexture* t = RenderedText(req, c, scale);
+    const CachedTexture* t = RenderedText(req, c, scale);
     if (!t) return;
     float hw = static_cast<float>(t->w) / scale / 2, hh = static_cast<float>(t->h) / scale / 2;
     TexturedQuad(t->texture, {Place(frame, {-hw, -hh}), Place(frame, {hw, -hh}), Place(frame, {hw, hh}), Place(frame, {-hw, hh})},

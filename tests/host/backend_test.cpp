@@ -325,6 +325,70 @@ TEST_F(SdlBackendTest, MissingPictureDrawsItsPlaceholder) {
     }
 }
 
+// Placeholders drawn the same way frame after frame (kept as textures) and one whose size changes
+// every frame (drawn afresh) look as they should.
+TEST_F(SdlBackendTest, PlaceholdersLookTheSameFrameAfterFrame) {
+    const Color orange{230 / 255.0f, 128 / 255.0f, 26 / 255.0f, 1};
+    auto circle = [&](float side, Color c) {
+        DrawCommand cmd = PictureCmd("Sprites/Missing/Gem", {360 - side / 2, 640 - side / 2, side, side}, c);
+        cmd.shape = PlaceholderShape::Circle;
+        cmd.label = " ";
+        return cmd;
+    };
+    // Steady: the same circle for five frames, then read.
+    for (int i = 0; i < 5; ++i) backend_->Present(DrawList{});
+    DrawList steady;
+    steady.commands = {circle(300, orange)};
+    for (int i = 0; i < 5; ++i) backend_->Present(steady);
+    Image kept = Shot(steady);
+    EXPECT_TRUE(Near(kept.At(360, 640), {230, 128, 26})) << Show(kept.At(360, 640));
+    EXPECT_TRUE(Near(kept.At(212, 640), {230, 128, 26})) << Show(kept.At(212, 640));  // just inside the outline
+    EXPECT_TRUE(Near(kept.At(208, 640), kClear)) << Show(kept.At(208, 640));       // just outside
+    EXPECT_TRUE(Near(kept.At(220, 500), kClear)) << Show(kept.At(220, 500));       // the square's corner
+
+    // Growing by 10 pixels a frame: each frame shows its own size, never an older one.
+    for (int side = 100; side <= 200; side += 10) {
+        DrawList growing;
+        growing.commands = {circle(static_cast<float>(side), orange)};
+        backend_->Present(growing);
+    }
+    DrawList last;
+    last.commands = {circle(210, orange)};
+    Image grown = Shot(last);
+    EXPECT_TRUE(Near(grown.At(360 - 100, 640), {230, 128, 26})) << Show(grown.At(260, 640));
+    EXPECT_TRUE(Near(grown.At(360 - 110, 640), kClear)) << Show(grown.At(250, 640));
+
+    // Half transparent and steady: still blended over what is below.
+    DrawList faded;
+    faded.commands = {RectCmd({0, 0, 720, 1280}, {0, 0, 1, 1}), circle(300, {1, 0, 0, 0.5f})};
+    for (int i = 0; i < 3; ++i) backend_->Present(faded);
+    Image blend = Shot(faded);
+    EXPECT_TRUE(Near(blend.At(300, 640), {128, 0, 127}, 4)) << Show(blend.At(300, 640));
+}
+
+// Keeping a shape as a texture happens in the middle of a frame: the clip of the command and of the
+// ones after it stays as each asks.
+TEST_F(SdlBackendTest, KeepingAShapeLeavesTheClipAsItWas) {
+    DrawCommand clipped = PictureCmd("Sprites/Missing/Gem", {100, 100, 300, 300}, {0, 1, 0, 1});
+    clipped.shape = PlaceholderShape::RoundBox;
+    clipped.label = " ";
+    clipped.clip = true;
+    clipped.clipRect = {100, 100, 150, 150};
+    DrawCommand after = clipped;
+    after.rect = {450, 100, 200, 200};
+    after.clipRect = {450, 100, 100, 300};
+    DrawList list;
+    list.commands = {clipped, after, RectCmd({0, 600, 720, 100}, {1, 0, 0, 1})};
+    for (int i = 0; i < 3; ++i) backend_->Present(list);
+    Image img = Shot(list);
+    EXPECT_TRUE(Near(img.At(200, 200), {0, 255, 0})) << Show(img.At(200, 200));
+    EXPECT_TRUE(Near(img.At(300, 300), kClear)) << Show(img.At(300, 300));  // inside the shape, outside its clip
+    EXPECT_TRUE(Near(img.At(500, 200), {0, 255, 0})) << Show(img.At(500, 200));
+    EXPECT_TRUE(Near(img.At(600, 200), kClear)) << Show(img.At(600, 200));
+    EXPECT_TRUE(Near(img.At(10, 650), {255, 0, 0})) << Show(img.At(10, 650));  // unclipped: the whole width
+    EXPECT_TRUE(Near(img.At(710, 650), {255, 0, 0})) << Show(img.At(710, 650));
+}
+
 TEST_F(SdlBackendTest, PlaceholderShowsTheGivenLabel) {
     auto cmd = PictureCmd("Sprites/Element/Crystal", {200, 400, 320, 160}, {0.2f, 0.5f, 0.2f, 1});
     auto withLabel = cmd;

@@ -1,6 +1,7 @@
 // The SDK controller: one-shot callbacks per request, answers handed to the main thread 0.1 s
 // later, cancels at once, the app-information flags, pay points and the login state.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -398,8 +399,14 @@ TEST_F(SdkControllerTest, AnswersFromAnSdkThreadWhileFramesRunAllArriveOnTheMain
         }
         sent = true;
     });
-    // Frames keep running while the answers come in.
-    const bool all = engine().StepUntil([&] { return sent && onMain.load() == kAnswers; }, 5000);
+    // Frames keep running while the answers come in. A frame here costs next to nothing, so a frame
+    // count alone can run out before a busy machine has even started the thread: bound it by time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool all = false;
+    while (!all && std::chrono::steady_clock::now() < giveUp) {
+        all = engine().StepUntil([&] { return sent && onMain.load() == kAnswers; }, 100);
+        if (!all) std::this_thread::yield();
+    }
     sdk.join();
     EXPECT_TRUE(all);
     EXPECT_EQ(onMain.load(), kAnswers);
