@@ -689,10 +689,15 @@ void GameLogic::FitToScreen() {
             h = std::max(h, static_cast<float>(a.start.y - a.end.y + 1) * Board::CellSize);
         }
     if (w <= 0 || h <= 0) return;
-    const float scale =
-        std::min((2 * halfW - 2 * SideMargin) / w, (2 * halfH - TopReserve - BottomReserve) / h);
+    const float room = 2 * halfH - InterfaceTop - InterfaceBottom;
+    const float scale = std::min({(2 * halfW - 2 * SideMargin) / w, (2 * halfH - TopReserve - BottomReserve) / h,
+                                  room > 0 ? room / h : 1.0f});
     BoardParent->SetLocalScale({scale, scale, 1});
-    const float centreY = camPos.y + (BottomReserve - TopReserve) * 0.5f;
+    float centreY = camPos.y + (BottomReserve - TopReserve) * 0.5f;
+    if (room > 0) {
+        const float half = h * scale / 2;
+        centreY = std::clamp(centreY, camPos.y - halfH + InterfaceBottom + half, camPos.y + halfH - InterfaceTop - half);
+    }
     // The last board stands in view, so the board pan of the start tour ends on the first.
     boardsHomeX_ = camPos.x;
     const float boards = static_cast<float>(boardArray.size());

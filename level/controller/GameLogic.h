@@ -142,6 +142,10 @@ public:
     static constexpr float SideMargin = 0.3f;
     static constexpr float TopReserve = 2.2f;
     static constexpr float BottomReserve = 0.6f;
+    // What the interface covers for good at the top (moves, targets, the skill meter) and at the
+    // bottom (the tools): a board never reaches under either, shrinking to fit between them if tall.
+    static constexpr float InterfaceTop = 3.1f;
+    static constexpr float InterfaceBottom = 1.95f;
 
     // Switches play to board `map` and slides the row of boards BoardSpacing per index from
     // `oldIndex` (CurrentMap: the board in play) over MapMoveTime; `arrived` runs when it stands.

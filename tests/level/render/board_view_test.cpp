@@ -130,6 +130,36 @@ TEST_P(AuthoredBoardViewTest, TheBoardFillsTheWidthWithAMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AuthoredBoardViewTest, ::testing::Values(1, 2, 3));
 
+// Neither the top of the screen (moves, targets, the skill meter) nor the tools at the bottom cover
+// any of the board: a square board keeps its place, tall ones shrink to fit between them.
+class BoardClearOfTheInterfaceTest : public BoardViewTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BoardClearOfTheInterfaceTest, TheBoardLiesBetweenTheTopAndTheTools) {
+    // 0: the plain nine by nine board; else a shipped level's board, seven wide and ten tall.
+    if (GetParam() != 0) {
+        std::ifstream in(std::string(FH_RESOURCES_DIR) + "/Levels/Level_" + std::to_string(GetParam()) + ".json",
+                         std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::ofstream(dir / "Level" / "level_1.txt", std::ios::binary) << in.rdbuf();
+    }
+    GameLogic* logic = Enter(1);
+    ASSERT_NE(logic, nullptr);
+    const BoardView& view = *logic->boardViews.front();
+    const host::Camera* cam = host::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const float ppu = cam->PixelsPerUnit();
+    const float halfPx = view.Height() * logic->BoardParent->lossyScale().y * ppu / 2;
+    const host::Vec2 centre = cam->WorldToCanvas(view.object().position());
+    EXPECT_LE(centre.y + halfPx, host::kCanvasHeight - GameLogic::InterfaceTop * ppu + 0.5f);
+    EXPECT_GE(centre.y - halfPx, GameLogic::InterfaceBottom * ppu - 0.5f);
+    if (GetParam() == 0) {
+        // Room to spare: the square board stays where it always stood, a little below the middle.
+        EXPECT_NEAR(centre.y, host::kCanvasHeight / 2.0f - (GameLogic::TopReserve - GameLogic::BottomReserve) / 2 * ppu, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BoardClearOfTheInterfaceTest, ::testing::Values(0, 51, 181));
+
 // The shipped two-area level, once play has started on its first area, moves on to its second.
 // Whatever piece shows stands in the board's frame: the first area in place, then the board sliding
 // under the frame, then the second area in place.
