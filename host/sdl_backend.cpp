@@ -262,6 +262,9 @@ private:
     void DrawRepeated(const DrawCommand& cmd, SDL_Texture* texture);
     // The picture stretched over a quadrilateral (canvas corners: lower-left first, counter-clockwise).
     void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX);
+    // The texture's part u0..u1 (left to right) by vLow..vHigh (its v at the quad's lower and upper edge).
+    void TexturedQuad(SDL_Texture* texture, const std::array<Vec2, 4>& corners, SDL_Color c, float u0, float u1,
+                      float vLow, float vHigh);
     // The texture of a text request, with its colour and the output scale; null when nothing shows.
     const CachedTexture* RenderedText(const TextRequest& req, SDL_Color& c, float& scale);
     void DrawTextOn(const TextRequest& req, const Frame& frame);
@@ -291,8 +294,9 @@ private:
     std::set<std::string> fontErrorsLogged_;
     TextureCache texts_;
     // Placeholder shapes kept as textures: triangles cost the software renderer far more per pixel
-    // than a copy. A shape gets its texture once drawn at one size in two frames running, so one
-    // whose size animates every frame is drawn as triangles, not re-rendered into a texture each time.
+    // than a copy. A shape gets its texture the second time it is drawn alike, in this frame or the
+    // one before, so one whose size animates every frame is drawn as triangles, not re-rendered
+    // into a texture each time.
     TextureCache shapes_;
     std::unordered_set<std::string> shapesSeen_, shapesSeenBefore_;
     const CachedTexture* ShapeTexture(PlaceholderShape shape, float hw, float hh, float outline, float scale,
@@ -629,12 +633,17 @@ void SdlBackend::DrawPicture(const DrawCommand& cmd, SDL_Texture* tex) {
 }
 
 void SdlBackend::TexturedQuad(SDL_Texture* tex, const std::array<Vec2, 4>& corners, SDL_Color c, bool flipX) {
+    const float u0 = flipX ? 1.0f : 0.0f;
+    TexturedQuad(tex, corners, c, u0, 1.0f - u0, 1, 0);
+}
+
+void SdlBackend::TexturedQuad(SDL_Texture* tex, const std::array<Vec2, 4>& corners, SDL_Color c, float u0, float u1,
+                              float vLow, float vHigh) {
     // Geometry takes its tint from the vertices.
-    float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
-    const SDL_Vertex v[4] = {{ToSdlPoint(corners[0]), c, {u0, 1}},
-                             {ToSdlPoint(corners[1]), c, {u1, 1}},
-                             {ToSdlPoint(corners[2]), c, {u1, 0}},
-                             {ToSdlPoint(corners[3]), c, {u0, 0}}};
+    const SDL_Vertex v[4] = {{ToSdlPoint(corners[0]), c, {u0, vLow}},
+                             {ToSdlPoint(corners[1]), c, {u1, vLow}},
+                             {ToSdlPoint(corners[2]), c, {u1, vHigh}},
+                             {ToSdlPoint(corners[3]), c, {u0, vHigh}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
 }
@@ -688,12 +697,7 @@ void SdlBackend::DrawRepeated(const DrawCommand& cmd, SDL_Texture* tex) {
         for (const Span& v : up) {
             const std::array<Vec2, 4> corners = {at(u.at0, v.at0), at(u.at1, v.at0), at(u.at1, v.at1), at(u.at0, v.at1)};
             if (tex) {
-                const SDL_Vertex q[4] = {{ToSdlPoint(corners[0]), c, {u.tex0, 1 - v.tex0}},
-                                         {ToSdlPoint(corners[1]), c, {u.tex1, 1 - v.tex0}},
-                                         {ToSdlPoint(corners[2]), c, {u.tex1, 1 - v.tex1}},
-                                         {ToSdlPoint(corners[3]), c, {u.tex0, 1 - v.tex1}}};
-                const int idx[6] = {0, 1, 2, 0, 2, 3};
-                SDL_RenderGeometry(renderer_, tex, q, 4, idx, 6);
+                TexturedQuad(tex, corners, c, u.tex0, u.tex1, 1 - v.tex0, 1 - v.tex1);
                 continue;
             }
             // A placeholder has no texels: each repeat shows its shape over the part it covers.
