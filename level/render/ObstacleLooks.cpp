@@ -77,6 +77,17 @@ void TopLook(Element* p, int standsAbove, const char* sound, bool fromQueue) {
     else DestroyLook(p, fromQueue);
 }
 
+// A layered piece hit once: its next stage's picture while it stands, hidden once its last is gone.
+// Answers whether it still stands.
+bool StageOrHide(Element& p, int standsAbove) {
+    if (p.color > standsAbove) {
+        p.img.sprite = p.color;
+        return true;
+    }
+    p.active = false;
+    return false;
+}
+
 void DestroyRopes(Element& button) {
     for (std::shared_ptr<PieceAttachment>* rope : {&button.LeftXian, &button.RightXian, &button.UpXian, &button.DownXian}) {
         if (!*rope) continue;
@@ -121,8 +132,7 @@ bool Apply(const RenderMessageEvent& e, bool fromQueue) {
             break;
         case Kind::ProcessIce:
             if (const auto* m = e.As<render::ProcessIce>(); m && m->element) {
-                if (m->element->color > 99) m->element->img.sprite = m->element->color;
-                else m->element->active = false;
+                StageOrHide(*m->element, 99);
                 GuardedSound("ice_match");
             }
             break;
@@ -151,19 +161,13 @@ bool Apply(const RenderMessageEvent& e, bool fromQueue) {
         case Kind::ProcessBox:
             if (const auto* m = e.As<render::ProcessBox>(); m && m->element) {
                 GuardedSound(ToInt(m->effectType) <= 33 ? "wood_match" : "wood_match_rope ");
-                if (m->element->color <= 30) m->element->active = false;
-                else m->element->img.sprite = m->element->color;
+                StageOrHide(*m->element, 30);
             }
             break;
         case Kind::ProcessButton:
             if (const auto* m = e.As<render::ProcessBox>(); m && m->element) {
                 GuardedSound(ToInt(m->effectType) <= 73 ? "wood_match" : "wood_match_rope ");
-                if (m->element->color > 70) {
-                    m->element->img.sprite = m->element->color;
-                } else {
-                    m->element->active = false;
-                    DestroyRopes(*m->element);
-                }
+                if (!StageOrHide(*m->element, 70)) DestroyRopes(*m->element);
             }
             break;
         case Kind::ProcessTreasure:
@@ -180,8 +184,7 @@ bool Apply(const RenderMessageEvent& e, bool fromQueue) {
             break;
         case Kind::ProcessBlackCloud:
             if (const auto* m = e.As<render::ProcessBlackCloud>(); m && m->element) {
-                if (m->element->color > 41) m->element->img.sprite = m->element->color;
-                else m->element->active = false;
+                StageOrHide(*m->element, 41);
                 GuardedSound("cloud_match");
             }
             break;
